@@ -1,0 +1,85 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+
+namespace Dialogs {
+
+namespace {
+Handler &handler()
+{
+    static Handler h;
+    return h;
+}
+
+QMessageBox::StandardButton ask(const Request &r, QWidget *parent, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton def)
+{
+    if (handler())
+        return QMessageBox::StandardButton(handler()(r).toInt());
+    switch (r.kind) {
+    case Kind::Warning:
+        return QMessageBox::warning(parent, r.title, r.text, buttons, def);
+    case Kind::Critical:
+        return QMessageBox::critical(parent, r.title, r.text, buttons, def);
+    case Kind::Question:
+        return QMessageBox::question(parent, r.title, r.text, buttons, def);
+    default:
+        return QMessageBox::information(parent, r.title, r.text, buttons, def);
+    }
+}
+
+QString askFile(const Request &r, QWidget *parent)
+{
+    if (handler())
+        return handler()(r).toString();
+    switch (r.kind) {
+    case Kind::SaveFile:
+        return QFileDialog::getSaveFileName(parent, r.text, r.dir, r.filter);
+    case Kind::Directory:
+        return QFileDialog::getExistingDirectory(parent, r.text, r.dir);
+    default:
+        return QFileDialog::getOpenFileName(parent, r.text, r.dir, r.filter);
+    }
+}
+} // namespace
+
+void setHandler(Handler h) { handler() = std::move(h); }
+bool hasHandler() { return bool(handler()); }
+
+void information(QWidget *parent, const QString &title, const QString &text)
+{
+    ask({Kind::Information, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void warning(QWidget *parent, const QString &title, const QString &text)
+{
+    ask({Kind::Warning, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void critical(QWidget *parent, const QString &title, const QString &text)
+{
+    ask({Kind::Critical, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def)
+{
+    return ask({Kind::Question, title, text, {}, {}}, parent, buttons, def);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return askFile({Kind::OpenFile, QString(), caption, dir, filter}, parent);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return askFile({Kind::SaveFile, QString(), caption, dir, filter}, parent);
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return askFile({Kind::Directory, QString(), caption, dir, QString()}, parent);
+}
+
+} // namespace Dialogs

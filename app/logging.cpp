@@ -1,0 +1,100 @@
+#include "logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTextStream>
+
+namespace applog {
+
+namespace {
+QMutex &logMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QString &dirOverride()
+{
+    static QString d;
+    return d;
+}
+
+QString levelWord(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("Debug:");
+    case QtWarningMsg:
+        return QStringLiteral("Warning:");
+    case QtCriticalMsg:
+        return QStringLiteral("Critical:");
+    case QtFatalMsg:
+        return QStringLiteral("Fatal:");
+    case QtInfoMsg:
+        return QStringLiteral("Info:");
+    }
+    return QString();
+}
+} // namespace
+
+void setDirectory(const QString &dir)
+{
+    QMutexLocker lock(&logMutex());
+    dirOverride() = dir;
+}
+
+QString directory()
+{
+    if (!dirOverride().isEmpty())
+        return dirOverride();
+    // Before the application object exists applicationDirPath() is empty;
+    // fall back to the working folder rather than the file system root.
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return appDir + QStringLiteral("/logs");
+}
+
+QString fileNameFor(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy_MM_dd_hh")) + QStringLiteral("_log.txt");
+}
+
+QString lineFor(QtMsgType type, const QString &msg, const QDateTime &when)
+{
+    // "ddd" follows the system language, as the rest of the local time text.
+    const QString stamp = QLocale::system().toString(when, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+    return QStringLiteral("%1\t%2\t%4")
+        .arg(QStringLiteral("[%1]").arg(stamp), levelWord(type), QStringLiteral("Info:[%1]").arg(msg));
+}
+
+void write(QtMsgType type, const QString &msg, const QDateTime &when)
+{
+    QMutexLocker lock(&logMutex());
+    if (type == QtWarningMsg)
+        return;
+    const QString line = lineFor(type, msg, when);
+    const QString dir = directory();
+    QDir().mkpath(dir); // recreated if someone deleted it while we run
+    QFile file(dir + QLatin1Char('/') + fileNameFor(when));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // nothing sensible to report to: we are the log
+    QTextStream out(&file);
+    out << line << "\r\n";
+    out.flush();
+    file.close();
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    write(type, msg, QDateTime::currentDateTime());
+}
+
+void install()
+{
+    qInstallMessageHandler(messageHandler);
+}
+
+} // namespace applog

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Result-code texts, filled once at start-up (fillResultTexts) before the
+// window exists and never changed afterwards, so both threads may read them.
+extern QMap<uchar, QString> resultCodeTexts;
+extern QMap<uchar, QMap<uchar, QString>> updateCmdResultTexts; // command group 3
+extern QMap<uchar, QMap<uchar, QString>> ctrlCmdResultTexts;   // command group 1
+
+void fillResultTexts();
+
+// What the window does with one result code: go on with the queue, or stop
+// and show `message` ("返回码：XX " + text).
+struct AnswerDecision
+{
+    bool goOn = false;
+    QString message;
+};
+
+AnswerDecision decideAnswer(uchar cmd, uchar subCmd, uchar result, bool reportCfgAllUnsupported);
+
+// "返回码：%1 " + the general text, else the command-specific text.
+QString resultMessage(uchar cmd, uchar subCmd, uchar result);
