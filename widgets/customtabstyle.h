@@ -1,0 +1,22 @@
+#ifndef CUSTOMTABSTYLE_H
+#define CUSTOMTABSTYLE_H
+
+#include <QProxyStyle>
+
+// Style for the main window's west tab bar: every tab is 90 x 30 with its
+// caption written horizontally, filled blue when selected, grey under the
+// mouse and white otherwise.
+class CustomTabStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    CustomTabStyle();
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option,
+                           const QSize &size, const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option,
+                     QPainter *painter, const QWidget *widget = nullptr) const override;
+};
+
+#endif // CUSTOMTABSTYLE_H
