@@ -1,0 +1,53 @@
+#include "customtabstyle.h"
+
+#include <QPainter>
+#include <QStyleOptionTab>
+
+CustomTabStyle::CustomTabStyle()
+    : QProxyStyle()
+{
+}
+
+QSize CustomTabStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
+                                       const QSize &size, const QWidget *widget) const
+{
+    // Same size for every tab, whatever its caption.
+    if (type == CT_TabBarTab)
+        return QSize(90, 30);
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void CustomTabStyle::drawControl(ControlElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    if (element == CE_TabBarTabLabel) {
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (!tab)
+            return;
+        const QRect r = tab->rect;
+        painter->save();
+        if (tab->state & QStyle::State_Selected) {
+            painter->setPen(QColor(QStringLiteral("#3790FA")));
+            painter->setBrush(QColor(0, 174, 255));
+            painter->drawRect(r);
+            painter->setPen(QColor(QStringLiteral("#FFFFFF")));
+        } else {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush((tab->state & QStyle::State_MouseOver) ? QColor(190, 190, 190)
+                                                                     : QColor(255, 255, 255));
+            painter->drawRect(r);
+            painter->setPen(QColor(QStringLiteral("#000000")));
+        }
+        // The west tab bar would rotate the caption; it is written level instead.
+        const QRect textRect(r.left() + 20, r.top(), (r.right() - r.left()) - 4,
+                             (r.bottom() - r.top()) + 1);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, tab->text);
+        painter->restore();
+        return;
+    }
+    if (element == CE_TabBarTab) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // Everything else (the tab shape in particular) is covered by the label.
+}
