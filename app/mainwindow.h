@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <memory>
+
+class ChangeTabOrder;
+class CustomTabStyle;
+class QCloseEvent;
+class QKeyEvent;
+class SerialWork;
+
+namespace Ui {
+class CHearingAidvMainWindow;
+}
+
+// The console's only window. It owns the form with every panel, the serial
+// worker and the thread the worker runs in, and the status strip that all
+// operations report to. The panels are member functions of this class, kept
+// in separate files: app/ (frame, status strip, serial-port panel), ops/
+// (device operations) and alg/ (algorithm panels).
+//
+// Other files add their declarations only between the matching
+// "---- ... ----" / "---- end ... ----" markers below.
+class CHearingAidvMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit CHearingAidvMainWindow(QWidget *parent = nullptr);
+    ~CHearingAidvMainWindow() override;
+
+    // The one serial worker; lives in workerThread() until the window goes.
+    SerialWork *worker() const { return m_worker; }
+    QThread *workerThread() const { return m_workerThread; }
+
+    // What the GUI thread knows about the port without touching it.
+    bool isPortOpen() const;
+
+signals:
+    // To the worker (queued: it lives in its own thread).
+    void signalSendAccept(QString port, int baudRate);
+    void signalSendClose();
+    void signalFlashToUiOrFile(int dest);
+
+    // ---- device operations (ops/) ----
+    // ---- end device operations ----
+
+    // ---- algorithm panels (alg/) ----
+    // ---- end algorithm panels ----
+
+public slots:
+    // Status strip: errors in red, a modal "提示" box, device status text.
+    void slotShowMsgBox(const QString &text);
+    void slotShowMsgBoxdialog(const QString &text);
+    void slotShowMsgDevStatus(const QString &text);
+    void slotStausBarNoOper();
+    void slotAllCmdFinshed();
+    void slotCmdWriteFinshed(int size, int nBarType);
+
+    // Worker life cycle and the response timer.
+    void slotSerialPortStateChanged(bool state);
+    void slotInitUiData(bool isOpen);
+    void slotStartTimer();
+    void slotStopTimer();
+    void slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result);
+
+    // Serial-port panel.
+    void slotSerialNameBoxRefresh();
+
+private slots:
+    void on_SerialPortOpenBtn_clicked();
+    void on_SerialPortCloseBtn_clicked();
+    void on_RestoreSerialBtn_clicked();
+    void on_tabWidget_currentChanged(int index);
+    void on_userGuiBtn_clicked();
+
+    // ---- device operations (ops/) ----
+    // ---- end device operations ----
+
+    // ---- algorithm panels (alg/) ----
+    // ---- end algorithm panels ----
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // ---- state shared by the panels ----
+    Ui::CHearingAidvMainWindow *ui = nullptr;
+    SerialWork *m_worker = nullptr;
+    // Progress maxima: nBarType 1 (write transfers) and 0 (read transfers);
+    // set by whoever starts the transfer, before its frames are queued.
+    int m_downloadTotal = 0;
+    int m_readBackTotal = 0;
+    // WDRC channel count the device reported; 4 until it says otherwise.
+    int m_deviceChannelCount = 4;
+    // Cleared for good by the first configuration read-all or write-all, so
+    // that devices without audio compensation stop reporting 0x05 for it.
+    bool reportCfgAllUnsupported = true;
+    // ---- end state shared by the panels ----
+
+    // Progress bar back to 0 (before a transfer, on port close, at start).
+    void resetProgress();
+
+private:
+    enum class ResultState { Idle, Waiting, Success, Error };
+    void showResultState(ResultState state, const QString &text);
+    void updateProgressText();
+
+    void connectPanelSignals();
+    void setupSerialPortPanel();
+    void startWorkerThread();
+    void stopWorkerThread();
+    void installFocusCycles();
+    // The WDRC page's chain runs through the editors of the channel rows in
+    // use and the EQ page's through the band sliders, so both are built from
+    // the rows and bands present when they are called.
+    void installWdrcFocusChain();
+    void installEqFocusChain();
+    void closeFocusCycle(QWidget *last, QWidget *first);
+
+    QThread *m_workerThread = nullptr;
+    std::unique_ptr<CustomTabStyle> m_tabStyle;
+    QHash<QWidget *, QPointer<QWidget>> m_pageFocus; // page -> widget focused on selection
+
+    // ---- device operations (ops/) ----
+    // Connections and input rules of the device-operation panels; defined in ops/.
+    void setupOpsPanels();
+    // ---- end device operations ----
+
+    // ---- algorithm panels (alg/) ----
+    // Builds the WDRC rows, the curve chart and the EQ bands; defined in alg/.
+    void setupAlgPanels();
+    // Redraws the WDRC input/output curve of one channel; defined in alg/.
+    void redrawWdrcChart(int channel);
+    // ---- end algorithm panels ----
+};
