@@ -81,6 +81,31 @@ private slots:
     void on_userGuiBtn_clicked();
 
     // ---- device operations (ops/) ----
+    // Answers of the control reads (volume, mute, parameter set, listening
+    // mode, algorithm switches) and of the permission commands.
+    void slotShowReadCurrCtrlCMDNum(uchar leftChannel, uchar rightChhanle, int nType);
+    void slotFlashDataUpdata(const QString &text, int type);
+    // Volume, mute, listening mode (ops/volume_panel.cpp).
+    void on_VolumeAdd_clicked();
+    void on_VolumeLessen_clicked();
+    void slotVolumeChannelSelectClicked();
+    void slotVolumeMuteSwithBtnClicked(bool checked);
+    void slotChangeModeTypeBtnClick();
+    // Algorithm switches and parameter sets (ops/algswitch_panel.cpp).
+    void slotAlgSwitchBtnClicked(bool checked);
+    void slotChangeAlgArgBtnClick();
+    // Passwords and permission levels (ops/access_panel.cpp).
+    void on_getInitPasswordBt_clicked();
+    void on_getPermissionBt_clicked();
+    void on_changePasswdBt_clicked();
+    void on_clearPasswdBt_clicked();
+    void on_InitPasswordEdit_textChanged(const QString &arg1);
+    void on_permPasswdLE_textChanged(const QString &arg1);
+    void on_changeOldpaswdLE_textChanged(const QString &arg1);
+    void on_clearPaswdLE_textChanged(const QString &arg1);
+    // Pure tone (ops/puretone_panel.cpp).
+    void on_voiceCtrlBt_clicked();
+    void on_soundPresLE_textChanged(const QString &arg1);
     // ---- end device operations ----
 
     // ---- algorithm panels (alg/) ----
@@ -131,6 +156,29 @@ private:
     // ---- device operations (ops/) ----
     // Connections and input rules of the device-operation panels; defined in ops/.
     void setupOpsPanels();
+    void setupVolumePanel();
+    void setupAlgSwitchPanel();
+    void setupAccessPanel();
+    void setupPureTonePanel();
+    void sendVolumeStep(uchar subCmd);
+    // Re-checks the mode button of the last accepted mode change.
+    void restoreRememberedMode();
+    // Stage bytes as the device reported them (or as just requested): kept,
+    // shown on the seven switches, and the enabling rule applied.
+    void showStageBytes(uchar a, uchar b);
+    void showParamSet(uchar set);
+    // 1/0x12, followed by 2/0x01; -1 when refused.
+    int sendParamSetRead();
+    // The reads of the WDRC, NR, NLI and EQ panels; -1 when refused.
+    int requestAlgorithmReload();
+    // operation: an ops::access::Operation.
+    void sendPasswordRequest(int operation, const QString &password, const QString &levelText);
+
+    // Algorithm stage bytes A and B (bypass/FFT; HS, NR, WDRC, EQ, NLI).
+    uchar m_algStageA = 0;
+    uchar m_algStageB = 0;
+    // Mode button object name -> checked when a mode change was last accepted.
+    QHash<QString, bool> m_modeRemembered;
     // ---- end device operations ----
 
     // ---- algorithm panels (alg/) ----
