@@ -6,8 +6,8 @@
 #include <QVector>
 
 // Static input/output characteristic of one WDRC channel: output level over
-// input level in dB SPL, as four points. Worked in single precision, like the
-// device does, and handed out as double points for drawing.
+// input level in dB SPL, as four points. Worked in single precision and handed
+// out as double points for drawing.
 namespace algo {
 
 // P0 = (20, 20 + G): linear from 20 dB input.

@@ -199,7 +199,7 @@ void TestAlgCodecs::nliCalibrationText_data()
     QTest::newRow("128") << "128" << 999;
     QTest::newRow("-129") << "-129" << 999;
     QTest::newRow("-1280 (anchor on first alternative)") << "-1280" << 999;
-    QTest::newRow("10 after a 0 alternative") << "05" << 999;
+    QTest::newRow("leading zero") << "05" << 999;
     QTest::newRow("-0") << "-0" << 999;
     QTest::newRow("trailing newline") << "12\n" << 999;
     QTest::newRow("empty") << "" << 999;

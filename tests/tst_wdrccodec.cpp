@@ -200,7 +200,7 @@ void TestWdrcCodec::allBlockShortAnswers()
     QFETCH(bool, accepted);
     QByteArray full = buildWdrcAllBlock(makeChannels(4), WdrcTimes{1000, 2000});
     full.append(QByteArray(8, '\x7f'));
-    // Decoding from a detached copy lets a sanitizer catch any read past `size`.
+    // A copy holding exactly `size` bytes: nothing of the full block lies beyond it.
     const QByteArray part(full.constData(), size);
     const std::optional<WdrcBlock> blk = decodeWdrcAllBlock(part);
     QCOMPARE(blk.has_value(), accepted);
@@ -280,18 +280,23 @@ void TestWdrcCodec::channelCount_data()
 {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("expected"); // -1: no answer
-    QTest::newRow("zero means 32") << fromHex("00") << 32;
-    QTest::newRow("eight") << fromHex("08") << 8;
-    QTest::newRow("extra bytes ignored") << fromHex("0c00") << 12;
-    QTest::newRow("unsupported passed on") << fromHex("05") << 5;
-    QTest::newRow("nothing after result code") << QByteArray() << -1;
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("zero means 32") << fromHex("00") << 32 << true;
+    QTest::newRow("eight") << fromHex("08") << 8 << true;
+    QTest::newRow("extra bytes ignored") << fromHex("0c00") << 12 << true;
+    QTest::newRow("unsupported passed on") << fromHex("05") << 5 << false;
+    QTest::newRow("above 32 passed on") << fromHex("40") << 64 << false;
+    QTest::newRow("nothing after result code") << QByteArray() << -1 << false;
 }
 
 void TestWdrcCodec::channelCount()
 {
     QFETCH(QByteArray, payload);
     QFETCH(int, expected);
-    QCOMPARE(decodeWdrcChannelCount(payload).value_or(-1), expected);
+    QFETCH(bool, supported);
+    const int count = decodeWdrcChannelCount(payload).value_or(-1);
+    QCOMPARE(count, expected);
+    QCOMPARE(isWdrcChannelCount(count), supported);
 }
 
 void TestWdrcCodec::crWireMatchesDisplayedText()
@@ -305,8 +310,6 @@ void TestWdrcCodec::crWireMatchesDisplayedText()
         QCOMPARE(crToWire(shown + 1e-9), fromText);
         QCOMPARE(crToWire(shown - 1e-9), fromText);
     }
-    QVERIFY(isWdrcChannelCount(24));
-    QVERIFY(!isWdrcChannelCount(10));
 }
 
 void TestWdrcCodec::crForEditor_data()
