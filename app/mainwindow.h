@@ -11,7 +11,6 @@
 
 class ChangeTabOrder;
 class CustomTabStyle;
-class QCloseEvent;
 class QKeyEvent;
 class SerialWork;
 
@@ -112,8 +111,8 @@ private slots:
     // ---- end algorithm panels ----
 
 protected:
+    // F1 opens the user guide, then the key goes on as usual.
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
     // ---- state shared by the panels ----
     Ui::CHearingAidvMainWindow *ui = nullptr;

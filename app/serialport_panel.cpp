@@ -1,0 +1,64 @@
+#include "app/mainwindow.h"
+#include "portlist.h"
+#include "ui_chearingaidvmainwindow.h"
+
+#include "link/serialwork.h"
+
+#include <QSerialPortInfo>
+
+namespace {
+const char kExtraPortsVariable[] = "HAC_EXTRA_PORTS";
+}
+
+void CHearingAidvMainWindow::setupSerialPortPanel()
+{
+    ui->SerialNameBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui->SerialNameBox->setMinimumContentsLength(5);
+    slotSerialNameBoxRefresh();
+    connect(ui->SerialNameBox, &ComboBoxCustom::signalComboBoxClicked, this,
+            &CHearingAidvMainWindow::slotSerialNameBoxRefresh);
+    connect(m_worker, &SerialWork::signaSerialportStateChanged, this,
+            &CHearingAidvMainWindow::slotSerialPortStateChanged);
+    connect(this, &CHearingAidvMainWindow::signalSendAccept, m_worker, &SerialWork::slotInitSerial);
+    connect(this, &CHearingAidvMainWindow::signalSendClose, m_worker, &SerialWork::slotCloseSerial);
+}
+
+void CHearingAidvMainWindow::slotSerialNameBoxRefresh()
+{
+    QComboBox *box = ui->SerialNameBox;
+    const int keep = qMax(0, box->currentIndex());
+
+    QVector<QPair<QString, QString>> system;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports)
+        system.append({info.description(), info.portName()});
+    const QStringList extra = portlist::extraPortPaths(qEnvironmentVariable(kExtraPortsVariable));
+
+    box->clear();
+    for (const portlist::Entry &e : portlist::buildEntries(system, extra))
+        box->addItem(e.text, e.portName);
+    box->setCurrentIndex(keep);
+}
+
+void CHearingAidvMainWindow::on_RestoreSerialBtn_clicked()
+{
+    slotSerialNameBoxRefresh();
+}
+
+void CHearingAidvMainWindow::on_SerialPortOpenBtn_clicked()
+{
+    // The entry carries its port name; reading it back from the text is only
+    // a fallback, since a description may hold parentheses of its own.
+    QString port = ui->SerialNameBox->currentData().toString();
+    if (port.isEmpty())
+        port = portlist::portNameFromEntry(ui->SerialNameBox->currentText());
+    const int baudRate = ui->FreLabel->text().toInt(nullptr, 10);
+    emit signalSendAccept(port, baudRate);
+}
+
+void CHearingAidvMainWindow::on_SerialPortCloseBtn_clicked()
+{
+    resetProgress();
+    emit signalSendClose();
+    ui->WDRCChannelCounBox->setEnabled(true);
+}

@@ -1,0 +1,141 @@
+#include "statusstrip.h"
+
+#include "app/dialogs.h"
+#include "app/mainwindow.h"
+#include "link/resulttexts.h"
+#include "link/serialwork.h"
+#include "startupreads.h"
+#include "ui_chearingaidvmainwindow.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+namespace statusstrip {
+
+QString progressText(int value, int minimum, int maximum)
+{
+    double percent = 0.0;
+    if (maximum > minimum)
+        percent = (double(value) - double(minimum)) * 100.0 / (double(maximum) - double(minimum));
+    return QStringLiteral("读/写进度为: %1%").arg(percent, 0, 'f', 2);
+}
+
+} // namespace statusstrip
+
+using namespace statusstrip;
+
+void CHearingAidvMainWindow::showResultState(ResultState state, const QString &text)
+{
+    const char *lamp = "gray";
+    const char *colour = "black";
+    switch (state) {
+    case ResultState::Idle:
+    case ResultState::Waiting:
+        break;
+    case ResultState::Success:
+        lamp = colour = "green";
+        break;
+    case ResultState::Error:
+        lamp = colour = "red";
+        break;
+    }
+    ui->isSuccessStatusShowWidget->setStyleSheet(lampStyle(lamp));
+    ui->errorMsgShowLabel->setStyleSheet(textStyle(colour));
+    ui->errorMsgShowLabel->setText(text);
+}
+
+void CHearingAidvMainWindow::slotShowMsgBox(const QString &text)
+{
+    showResultState(ResultState::Error, text);
+}
+
+void CHearingAidvMainWindow::slotShowMsgBoxdialog(const QString &text)
+{
+    Dialogs::information(this, tr("提示"), text);
+}
+
+void CHearingAidvMainWindow::slotShowMsgDevStatus(const QString &text)
+{
+    ui->statusBarShowDeviceStatusLabel->setText(text);
+}
+
+void CHearingAidvMainWindow::slotStausBarNoOper()
+{
+    showResultState(ResultState::Waiting, QStringLiteral("等待结果"));
+}
+
+void CHearingAidvMainWindow::slotAllCmdFinshed()
+{
+    showResultState(ResultState::Success, QStringLiteral("操作成功"));
+}
+
+void CHearingAidvMainWindow::resetProgress()
+{
+    ui->showProcessProgressBar->setMinimum(0);
+    ui->showProcessProgressBar->setValue(0);
+    updateProgressText();
+}
+
+void CHearingAidvMainWindow::updateProgressText()
+{
+    QProgressBar *bar = ui->showProcessProgressBar;
+    bar->setFormat(progressText(bar->value(), bar->minimum(), bar->maximum()));
+}
+
+void CHearingAidvMainWindow::slotCmdWriteFinshed(int size, int nBarType)
+{
+    int total = 0;
+    if (nBarType == 1)
+        total = m_downloadTotal;
+    else if (nBarType == 0)
+        total = m_readBackTotal;
+    else
+        return;
+    QProgressBar *bar = ui->showProcessProgressBar;
+    bar->show();
+    bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A range of 0..0 would turn the bar into a busy indicator.
+    bar->setMaximum(qMax(total, bar->minimum() + 1));
+    bar->setValue(bar->value() + size);
+    updateProgressText();
+}
+
+void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state)
+{
+    if (state)
+        return;
+    slotShowMsgDevStatus(QStringLiteral("未连接"));
+    resetProgress();
+    showResultState(ResultState::Idle, QStringLiteral("无操作"));
+}
+
+void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result)
+{
+    const AnswerDecision d = decideAnswer(cmd, subCmd, result, reportCfgAllUnsupported);
+    if (d.goOn) {
+        if (m_worker)
+            QMetaObject::invokeMethod(m_worker, "slotSendNextCmd", Qt::QueuedConnection);
+        return;
+    }
+    slotShowMsgBox(d.message);
+}
+
+void CHearingAidvMainWindow::slotInitUiData(bool isOpen)
+{
+    if (!isOpen || !m_worker)
+        return;
+    m_deviceChannelCount = 4;
+    const auto actions = startup::startupActions();
+    for (const startup::Action &action : actions) {
+        if (action.configReadAll)
+            reportCfgAllUnsupported = false;
+        for (const startup::Read &r : action.frames) {
+            if (m_worker->sendCmd(r.cmd, r.subCmd) != 0) {
+                qDebug() << "start-up reads stopped at" << action.what;
+                redrawWdrcChart(0);
+                return;
+            }
+        }
+    }
+    redrawWdrcChart(0);
+}
