@@ -49,9 +49,22 @@ int HexTextEdit::cursorLineLength() const
     return textCursor().block().text().length();
 }
 
+// Typing or pasting over a selection replaces it; the selection goes first
+// so the pair rule sees the line as it will be, not with the text to be
+// replaced still in it (which would leave a stray separator in front).
+void HexTextEdit::removeSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    }
+}
+
 void HexTextEdit::insertDigit(const QString &digit)
 {
     setTextColor(Qt::black);
+    removeSelection();
     if (HexEntry::needsSeparator(cursorLineLength()))
         insertPlainText(QStringLiteral(" "));
     insertPlainText(digit);
@@ -63,6 +76,7 @@ void HexTextEdit::pasteHex(const QString &text)
     // An empty clipboard would only leave a dangling separator behind.
     if (hex.isEmpty() || !HexEntry::isPasteAcceptable(text))
         return;
+    removeSelection();
     if (HexEntry::needsSeparator(cursorLineLength()))
         insertPlainText(QStringLiteral(" "));
     insertPlainText(hex);

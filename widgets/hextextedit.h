@@ -30,6 +30,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    void removeSelection();
     void insertDigit(const QString &digit);
     void pasteHex(const QString &text);
     int cursorLineLength() const;
