@@ -1,0 +1,95 @@
+#include "faults.h"
+
+#include "link/crc16.h"
+#include "link/frame.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+std::optional<uchar> byteFrom(const QString &text)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const uint v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toUInt(&ok, 16)
+                                                                          : t.toUInt(&ok, 10);
+    if (!ok || v > 0xFF || t.isEmpty())
+        return std::nullopt;
+    return uchar(v);
+}
+
+bool hits(int every, quint64 count)
+{
+    return every > 0 && count % quint64(every) == 0;
+}
+
+} // namespace
+
+std::optional<FaultPlan::ForcedResult> parseForcedResult(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^([^:=]+):([^:=]+)=([^:=]+)$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto c = byteFrom(m.captured(1));
+    const auto s = byteFrom(m.captured(2));
+    const auto r = byteFrom(m.captured(3));
+    if (!c || !s || !r)
+        return std::nullopt;
+    return FaultPlan::ForcedResult{*c, *s, *r};
+}
+
+FaultInjector::FaultInjector(const FaultPlan &plan, quint32 seed)
+    : m_plan(plan), m_random(seed ? seed : 1)
+{
+}
+
+quint32 FaultInjector::nextRandom()
+{
+    // xorshift32: reproducible noise without touching any global generator.
+    m_random ^= m_random << 13;
+    m_random ^= m_random >> 17;
+    m_random ^= m_random << 5;
+    return m_random;
+}
+
+FaultInjector::Outcome FaultInjector::apply(const QByteArray &answerFrame)
+{
+    Outcome out;
+    ++m_count;
+    if (hits(m_plan.dropEvery, m_count)) {
+        out.notes << QStringLiteral("answer dropped");
+        return out;
+    }
+    QByteArray f = answerFrame;
+    const int n = f.size();
+    if (hits(m_plan.wrongSequenceEvery, m_count) && n >= frame::kOverhead) {
+        // A well-formed frame that answers some other request.
+        const quint16 seq = quint16(frame::sequenceOf(f) + 2);
+        f[6] = char(seq & 0xFF);
+        f[7] = char(seq >> 8);
+        const quint16 crc = crc16Modbus(reinterpret_cast<const uchar *>(f.constData()), n - 3);
+        f[n - 3] = char(crc & 0xFF);
+        f[n - 2] = char(crc >> 8);
+        out.notes << QStringLiteral("sequence number changed to %1").arg(seq);
+    }
+    if (hits(m_plan.corruptCrcEvery, m_count) && n >= frame::kOverhead) {
+        f[n - 3] = char(uchar(f[n - 3]) ^ 0x5A);
+        out.notes << QStringLiteral("checksum corrupted");
+    }
+    if (hits(m_plan.garbageEvery, m_count)) {
+        // Noise without the start byte: the console must skip it and still
+        // find the answer behind it.
+        const int count = 1 + int(nextRandom() % 16);
+        QByteArray noise;
+        while (noise.size() < count) {
+            const char b = char(nextRandom() & 0xFF);
+            if (uchar(b) != frame::kStart)
+                noise.append(b);
+        }
+        f.prepend(noise);
+        out.notes << QStringLiteral("%1 noise bytes before the answer").arg(count);
+    }
+    out.bytes = f;
+    return out;
+}

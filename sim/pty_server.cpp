@@ -1,0 +1,237 @@
+#include "pty_server.h"
+
+#include "trace.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool makeRaw(int fd)
+{
+    termios t{};
+    if (tcgetattr(fd, &t) != 0)
+        return false;
+    cfmakeraw(&t);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+PtyServer::PtyServer(VirtualHearingAid &device, const Settings &settings, QObject *parent)
+    : QObject(parent), m_device(device), m_settings(settings), m_faults(settings.faults)
+{
+    for (const FaultPlan::ForcedResult &f : settings.faults.forced)
+        m_device.forceResult(f.cmd, f.subCmd, f.code);
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PtyServer::sendDue);
+    m_clock.start();
+    m_lastRevision = m_device.revision();
+    m_lastRejected = m_device.rejectedFrames();
+}
+
+PtyServer::~PtyServer()
+{
+    delete m_readNotifier;
+    delete m_writeNotifier;
+    delete m_watchNotifier;
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+bool PtyServer::open(QString *error)
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+        if (error)
+            *error = QStringLiteral("cannot open a pseudo-terminal: %1").arg(errnoText());
+        return false;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    // Raw on both sides: no echo (our answers would come back as requests),
+    // no line editing, no CR/LF translation, no signals from 0x03 or 0x1A.
+    if (!makeRaw(m_slave) || !makeRaw(m_master)) {
+        if (error)
+            *error = QStringLiteral("cannot put the pseudo-terminal into raw mode: %1").arg(errnoText());
+        return false;
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+
+    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyServer::onReadable);
+    m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyServer::onWritable);
+
+    // Watching is a refinement: without it the device still works, it only
+    // keeps permissions across reconnections.
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0
+        && ::inotify_add_watch(m_inotify, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0) {
+        m_watchNotifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_watchNotifier, &QSocketNotifier::activated, this, &PtyServer::onWatchEvent);
+    } else {
+        traceLine(QStringLiteral("note: cannot watch %1 for closes (%2); permissions will outlive reconnections")
+                      .arg(m_slavePath, errnoText()));
+    }
+    return true;
+}
+
+void PtyServer::traceLine(const QString &line) const
+{
+    if (!m_settings.trace)
+        return;
+    const QByteArray b = line.toLocal8Bit() + '\n';
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+void PtyServer::onReadable()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0) {
+            // EAGAIN: all read. EIO cannot last: our own slave descriptor
+            // keeps the terminal from hanging up.
+            break;
+        }
+        const qint64 now = m_clock.nsecsElapsed() / 1000;
+        const QVector<VirtualHearingAid::Exchange> exchanges =
+            m_device.feed(QByteArray::fromRawData(buf, int(n)));
+        const quint64 rejected = m_device.rejectedFrames();
+        if (rejected != m_lastRejected) {
+            traceLine(QStringLiteral("!! %1 damaged frame(s) ignored").arg(rejected - m_lastRejected));
+            m_lastRejected = rejected;
+        }
+        for (const VirtualHearingAid::Exchange &e : exchanges) {
+            traceLine(simtrace::request(e));
+            traceLine(simtrace::answer(e));
+            const FaultInjector::Outcome o = m_faults.apply(e.frame);
+            for (const QString &note : o.notes)
+                traceLine(QStringLiteral("   fault: %1").arg(note));
+            qint64 due = now;
+            if (m_settings.pace) {
+                const qint64 start = qMax(now, m_lineFreeUs);
+                due = start + lineTimeUs(e.request.size() + frame::kOverhead + e.frame.size());
+            }
+            due += qint64(m_settings.faults.extraDelayMs) * 1000;
+            m_lineFreeUs = due;
+            if (!o.bytes.isEmpty())
+                queueAnswer(o.bytes, due);
+        }
+        if (m_device.revision() != m_lastRevision) {
+            m_lastRevision = m_device.revision();
+            emit deviceChanged();
+        }
+    }
+}
+
+void PtyServer::queueAnswer(const QByteArray &bytes, qint64 dueUs)
+{
+    m_pending.append({dueUs, bytes});
+    scheduleNext();
+}
+
+void PtyServer::scheduleNext()
+{
+    if (m_pending.isEmpty())
+        return;
+    const qint64 now = m_clock.nsecsElapsed() / 1000;
+    const qint64 waitUs = m_pending.first().dueUs - now;
+    if (waitUs <= 0) {
+        sendDue();
+        return;
+    }
+    // Round up so an answer is never early.
+    m_timer.start(int((waitUs + 999) / 1000));
+}
+
+void PtyServer::sendDue()
+{
+    const qint64 now = m_clock.nsecsElapsed() / 1000;
+    while (!m_pending.isEmpty() && m_pending.first().dueUs <= now)
+        m_out.append(m_pending.takeFirst().bytes);
+    writeOut();
+    if (!m_pending.isEmpty() && !m_timer.isActive())
+        scheduleNext();
+}
+
+void PtyServer::writeOut()
+{
+    while (!m_out.isEmpty()) {
+        const ssize_t n = ::write(m_master, m_out.constData(), size_t(m_out.size()));
+        if (n > 0) {
+            m_out.remove(0, int(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // the terminal's buffer is full: wait until it drains
+    }
+    m_writeNotifier->setEnabled(!m_out.isEmpty());
+}
+
+void PtyServer::onWritable()
+{
+    writeOut();
+}
+
+void PtyServer::onWatchEvent()
+{
+    alignas(inotify_event) char buf[4096];
+    bool closed = false;
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto *ev = reinterpret_cast<const inotify_event *>(buf + at);
+            if (ev->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
+                closed = true;
+            at += ssize_t(sizeof(inotify_event)) + ev->len;
+        }
+    }
+    if (closed)
+        dropConnection();
+}
+
+void PtyServer::dropConnection()
+{
+    // Whatever the console did not read is stale for the next one to open the
+    // port, and so is a request it left half-written.
+    m_pending.clear();
+    m_out.clear();
+    m_timer.stop();
+    m_writeNotifier->setEnabled(false);
+    ::tcflush(m_slave, TCIFLUSH);
+    char sink[4096];
+    while (::read(m_master, sink, sizeof sink) > 0) {
+    }
+    m_device.endConnection();
+    m_lastRejected = m_device.rejectedFrames();
+    ++m_closes;
+    traceLine(QStringLiteral("-- port closed by the console; permissions dropped"));
+    emit connectionClosed();
+}

@@ -1,0 +1,44 @@
+#include "state_file.h"
+
+#include "device.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+bool loadStateFile(const QString &path, VirtualHearingAid &device, QString *error)
+{
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    if (doc.isNull()) {
+        *error = QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+        return false;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("the top level is not an object");
+        return false;
+    }
+    return device.restoreState(doc.object(), error);
+}
+
+bool saveStateFile(const QString &path, const VirtualHearingAid &device, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    f.write(QJsonDocument(device.saveState()).toJson(QJsonDocument::Indented));
+    if (!f.commit()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
