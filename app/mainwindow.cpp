@@ -56,8 +56,9 @@ CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     ui->FlashFileReadBtn->hide();
     ui->modeTypeBtn_3->hide();
     ui->tabWidget->setTabPosition(QTabWidget::West);
-    m_tabStyle = std::make_unique<CustomTabStyle>();
-    ui->tabWidget->tabBar()->setStyle(m_tabStyle.get());
+    m_tabStyle = new CustomTabStyle;
+    m_tabStyle->setParent(this);
+    ui->tabWidget->tabBar()->setStyle(m_tabStyle);
     // Rows and bands are added by code; keep them packed at the top / left
     // instead of spread over the free space.
     ui->verticalLayout_WDRC->setAlignment(Qt::AlignTop);

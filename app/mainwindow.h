@@ -7,8 +7,6 @@
 #include <QThread>
 #include <QVector>
 
-#include <memory>
-
 class ChangeTabOrder;
 class CustomTabStyle;
 class QKeyEvent;
@@ -149,7 +147,9 @@ private:
     void closeFocusCycle(QWidget *last, QWidget *first);
 
     QThread *m_workerThread = nullptr;
-    std::unique_ptr<CustomTabStyle> m_tabStyle;
+    // A child of the window made after the form, so it is deleted after the
+    // tab bar that paints with it.
+    CustomTabStyle *m_tabStyle = nullptr;
     QHash<QWidget *, QPointer<QWidget>> m_pageFocus; // page -> widget focused on selection
 
     // ---- device operations (ops/) ----
