@@ -49,6 +49,10 @@ signals:
     // ---- end device operations ----
 
     // ---- algorithm panels (alg/) ----
+    // Select-all state of the WDRC rows in use / of the EQ bands, to every
+    // row's or band's select-all box (only the first one shows it).
+    void signalWDRCIsSelectAll(bool isCheck);
+    void signalEQIsSelectAll(bool isCheck);
     // ---- end algorithm panels ----
 
 public slots:
@@ -106,6 +110,36 @@ private slots:
     // ---- end device operations ----
 
     // ---- algorithm panels (alg/) ----
+    // WDRC read/write buttons, time fields, channel count (alg/wdrc_panel.cpp).
+    void on_WDRCReadArgTogether_clicked();
+    void on_WDRCwriteArgTogether_clicked();
+    void on_WDRCReadArg_clicked();
+    void on_WDRCwriteArg_clicked();
+    void on_WDRCATLineEdit_textChanged(const QString &arg1);
+    void slotShowChannelCountDefault();
+    // WDRC rows, select-all, synchronised editing (alg/wdrc_rows_panel.cpp).
+    void on_WDRCChannelCounBox_currentTextChanged(const QString &arg1);
+    void slotWDRCSigalClicked();
+    void slotIsSelectAllCheckBox(bool isChecked);
+    void slotSetWDRCComBoxIndexSynchronization(int value);
+    void slotSetWDRCSpinBoxValueSynchronization(double value);
+    // Curve chart (alg/wdrc_chart.cpp).
+    void on_FrequencyBandCoBoxFirst_activated(int index);
+    // EQ bands (alg/eq_panel.cpp).
+    void on_EQArgRead64ChannelBtn_clicked();
+    void on_EQArgWrite64ChannelBtn_clicked();
+    void slotSetEqSliderPosSynchronization(int newValue);
+    void slotEqSigalClicked();
+    void slotEQArgIsSelectAllCheckBox(bool isChecked);
+    // NR and NLI (alg/nrnli_panel.cpp).
+    void on_NoiseHorizontalSlider_valueChanged(int value);
+    void on_NRARGReadBtn_clicked();
+    void on_NRARGWriteBtn_clicked();
+    void on_NRNLIDataReadBtn_clicked();
+    void on_NRNLIDataWriteBtn_clicked();
+    void on_NRNLICalibrationLeftLineEdit_textChanged(const QString &arg1);
+    // Answers of the algorithm reads (alg/readback_panel.cpp).
+    void slotShowAlgeriaCmdReadData(int nReadType, const QVector<uchar> &boyData);
     // ---- end algorithm panels ----
 
 protected:
@@ -185,5 +219,42 @@ private:
     void setupAlgPanels();
     // Redraws the WDRC input/output curve of one channel; defined in alg/.
     void redrawWdrcChart(int channel);
+    void setupWdrcRows();
+    void setupWdrcChart();
+    void setupEqBands();
+    void setupNrNliPanels();
+
+    // The rows in use ("enableWidget"), in channel order.
+    QVector<class CWDRCItemWidget *> wdrcRowsInUse() const;
+    // Indices of the rows in use whose channel box is checked.
+    QVector<int> selectedWdrcChannels() const;
+    void recordWdrcPreviousValues(int channel);
+
+    // Payloads built from what the panels show, and the panels set from
+    // payloads (answers and mode files share them). The show functions take
+    // the bytes after the result code, change nothing and return false when
+    // the bytes do not cover what is shown, and never trigger synchronised
+    // editing or a chart redraw.
+    QByteArray wdrcAllBlockFromPanel() const;
+    QByteArray eqPayloadFromPanel() const;
+    QByteArray nrPayloadFromPanel() const;
+    // Empty when a calibration field does not hold a valid number.
+    QByteArray nliPayloadFromPanel() const;
+    bool showWdrcAllBlock(const QByteArray &block);
+    bool showEqPayload(const QByteArray &payload);
+    bool showNrPayload(const QByteArray &payload);
+    bool showNliPayload(const QByteArray &payload);
+
+    // All 32 rows in channel order, whether in use or not.
+    QVector<class CWDRCItemWidget *> m_wdrcRows;
+    // Band widgets in build order.
+    QVector<class CEQItemWidget *> m_eqBands;
+    // Previous values, index = channel / band: the base of synchronised edits.
+    QVector<int> m_wdrcPrevGain;
+    QVector<int> m_wdrcPrevCt;
+    QVector<int> m_wdrcPrevMpo;
+    QVector<double> m_wdrcPrevCr;
+    QVector<int> m_eqPrevPos;
+    class WdrcCurveChart *m_wdrcChart = nullptr;
     // ---- end algorithm panels ----
 };
