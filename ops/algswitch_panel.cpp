@@ -122,16 +122,22 @@ int CHearingAidvMainWindow::sendParamSetRead()
 
 int CHearingAidvMainWindow::requestAlgorithmReload()
 {
-    // The reads behind the algorithm panels' read buttons, in the order of
-    // those buttons: WDRC (channel count, then all parameters), NR, NLI, EQ.
-    // Their answers are taken over by the algorithm panels.
-    static const uchar reads[] = {cmd::alg::ReadChannelCount, cmd::alg::ReadWdrcAll, cmd::alg::ReadNr,
-                                  cmd::alg::ReadNli, cmd::alg::ReadEq};
-    for (uchar sub : reads) {
-        if (m_worker->sendCmd(cmd::Algorithm, sub) != 0)
+    // The algorithm panels' own read actions, in the order of their buttons:
+    // WDRC (channel count, then all parameters), NR, NLI, EQ. A refused frame
+    // means the port is closed, so the later reads are not tried (the worker
+    // has said why, once).
+    void (CHearingAidvMainWindow::*const reads[])() = {
+        &CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked,
+        &CHearingAidvMainWindow::on_NRARGReadBtn_clicked,
+        &CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked,
+        &CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked,
+    };
+    for (auto read : reads) {
+        if (!isPortOpen())
             return -1;
+        (this->*read)();
     }
-    return 0;
+    return isPortOpen() ? 0 : -1;
 }
 
 void CHearingAidvMainWindow::slotChangeAlgArgBtnClick()
