@@ -921,6 +921,39 @@ private slots:
         QCOMPARE(con.read(Update, update::FlashRead, u32(0x1000) + u32(6)), hex("11 22 11 00 33 44"));
     }
 
+    // Well-framed requests with arbitrary contents: every one gets exactly one
+    // well-formed answer, and the device keeps serving afterwards.
+    void arbitraryRequestsAreAnsweredSafely()
+    {
+        Console &con = fresh(withChannels(4));
+        quint32 x = 0xC0FFEE;
+        auto next = [&x]() {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return x;
+        };
+        const int sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 128, 232, 320, 520, 600};
+        for (int i = 0; i < 6000; ++i) {
+            const uchar group = uchar(next() % 5);
+            const uchar sub = uchar(next() % 0x40);
+            QByteArray payload(sizes[next() % (sizeof sizes / sizeof sizes[0])], '\0');
+            for (char &b : payload)
+                b = char(next());
+            // Lengths that fit their own length field now and then.
+            if (payload.size() >= 8 && next() % 2)
+                payload.replace(4, 4, u32(quint32(payload.size() - 8)));
+            if (group == Update && (sub == update::FlashErase || sub == update::ObtainPermission))
+                continue; // a chip erase or a lucky password would only slow this down
+            const QByteArray a = con.ask(group, sub, payload);
+            QVERIFY2(!a.isEmpty(), qPrintable(QStringLiteral("%1/%2 unanswered").arg(group).arg(sub)));
+            QVERIFY2(con.fault.isEmpty(), qPrintable(con.fault));
+        }
+        con.dev.clearForcedResults();
+        QCOMPARE(con.result(Control, control::ReadVolume), uchar(0));
+        QCOMPARE(con.read(Algorithm, alg::ReadChannelCount), hex("04"));
+    }
+
     // --- fault injection and persistence -------------------------------------------------
 
     void forcedResultDoesNothingElse()
