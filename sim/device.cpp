@@ -181,6 +181,7 @@ void VirtualHearingAid::resetToFactory()
     m_firmware.header.replace(filehead::kBodyLengthOffset, 4, u32Le(0x2E400));
     filehead::setBodyCrc(m_firmware.header, 0x5A3C);
     m_firmware.timeStamp = QByteArrayLiteral("20240301120000");
+    m_firmwareDownloaded = false;
     m_configFile = StoredFile();
     m_modeFiles = {};
     m_transfer = Transfer();
@@ -894,6 +895,7 @@ QByteArray VirtualHearingAid::handleDownloadStart(uchar kind, const QByteArray &
     }
     if (length == 0) {
         m_firmware = m_transfer.file;
+        m_firmwareDownloaded = true;
         m_transfer = Transfer();
         touch();
     }
@@ -933,6 +935,7 @@ QByteArray VirtualHearingAid::handleDownloadData(uchar kind, const QByteArray &p
     if (kind == filehead::KindFirmware) {
         // The image itself is not kept: the device runs it and reports its header.
         finished.file.body.clear();
+        m_firmwareDownloaded = true;
     }
     *fileSlot(kind, finished.index) = finished.file;
     touch();
@@ -1373,7 +1376,10 @@ QJsonObject VirtualHearingAid::saveState() const
         return o;
     };
     QJsonObject files;
-    files[QStringLiteral("firmware")] = fileObject(m_firmware);
+    // The factory firmware follows the options of each start; only a
+    // downloaded one belongs to the device.
+    if (m_firmwareDownloaded)
+        files[QStringLiteral("firmware")] = fileObject(m_firmware);
     if (m_configFile.present())
         files[QStringLiteral("config")] = fileObject(m_configFile);
     QJsonArray modes;
@@ -1485,7 +1491,10 @@ bool VirtualHearingAid::restoreState(const QJsonObject &root, QString *error)
         return f;
     };
     const QJsonObject files = r.object(root, "files");
-    next.m_firmware = readFile(files.value(QStringLiteral("firmware")).toObject(), filehead::KindFirmware, 0);
+    if (files.contains(QStringLiteral("firmware"))) {
+        next.m_firmware = readFile(files.value(QStringLiteral("firmware")).toObject(), filehead::KindFirmware, 0);
+        next.m_firmwareDownloaded = true;
+    }
     if (files.contains(QStringLiteral("config")))
         next.m_configFile = readFile(files.value(QStringLiteral("config")).toObject(), filehead::KindConfig, kMaxParamFileBody);
     const QJsonArray modes = files.value(QStringLiteral("modes")).toArray();

@@ -207,6 +207,7 @@ private:
 
     // Files
     StoredFile m_firmware;
+    bool m_firmwareDownloaded = false;
     StoredFile m_configFile;
     std::array<StoredFile, kParameterSets> m_modeFiles;
     Transfer m_transfer;

@@ -743,6 +743,20 @@ private slots:
         const QByteArray header = filehead::build(filehead::KindFirmware, "NEWCODE", "1.02.03", image);
         QCOMPARE(download(con, update::FirmwareStart, update::FirmwareData, 0, header, image, "20250101000000"), uchar(0));
         QCOMPARE(con.read(Update, update::ReadFirmwareHeader, hex("00")), header + "20250101000000");
+
+        // A downloaded firmware belongs to the device; the factory one follows
+        // the options of the start.
+        const QJsonObject withDownload = con.dev.saveState();
+        VirtualHearingAid::Options newer;
+        newer.firmwareVersion = QStringLiteral("2.00.01");
+        Console &restarted = fresh(newer);
+        const QJsonObject factoryState = restarted.dev.saveState();
+        QString error;
+        QVERIFY2(restarted.dev.restoreState(withDownload, &error), qPrintable(error));
+        QCOMPARE(restarted.read(Update, update::ReadFirmwareHeader, hex("00")), header + "20250101000000");
+        QVERIFY(restarted.dev.restoreState(factoryState, &error));
+        QCOMPARE(filehead::version(restarted.read(Update, update::ReadFirmwareHeader, hex("00"))),
+                 QStringLiteral("2.00.01"));
     }
 
     void downloadFailuresKeepTheStoredFile_data()
@@ -1019,7 +1033,7 @@ private slots:
         QTest::newRow("password digest cut") << "passwords/0" << QJsonValue("abcd");
         QTest::newRow("flash sector misaligned") << "flash/sectors" << QJsonValue(QJsonObject{{"10", QString(QByteArray(4096, 'a').toBase64())}});
         QTest::newRow("flash sector beyond the chip") << "flash/sectors" << QJsonValue(QJsonObject{{"1000000", QString(QByteArray(4096, 'a').toBase64())}});
-        QTest::newRow("firmware header without magic") << "files/firmware" << QJsonValue(QJsonObject{{"header", QString(QByteArray(64, 'x').toHex())}, {"timeStamp", ""}, {"body", ""}});
+        QTest::newRow("downloaded firmware header without magic") << "files/firmware" << QJsonValue(QJsonObject{{"header", QString(QByteArray(64, 'x').toHex())}, {"timeStamp", ""}, {"body", ""}});
         QTest::newRow("sets missing") << "parameterSets" << QJsonValue(QJsonArray());
     }
     void damagedStateIsRefusedWhole()
