@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -226,6 +227,10 @@ void PtyServer::dropConnection()
     m_timer.stop();
     m_writeNotifier->setEnabled(false);
     ::tcflush(m_slave, TCIFLUSH);
+    // A serial port library takes the terminal for itself (TIOCEXCL) and
+    // gives it back on close; a console that crashed never did, and since our
+    // descriptor keeps the terminal alive, nobody else could open it again.
+    ::ioctl(m_slave, TIOCNXCL);
     char sink[4096];
     while (::read(m_master, sink, sizeof sink) > 0) {
     }

@@ -17,6 +17,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace cmd;
 
 namespace {
@@ -251,6 +255,41 @@ private slots:
             QCOMPARE(again.answers[1].payload, hex("00 01 02 03 04"));
             again.close();
         }
+        stopSim(sim);
+    }
+
+    // A console that dies holding the port (exclusive mode on, never turned
+    // off) must not lock everyone out while the simulator runs on.
+    void exclusiveModeIsReleasedWhenTheConsoleDies()
+    {
+        Sim sim;
+        startSim(sim, {});
+        const QByteArray path = QFile::encodeName(sim.path);
+        const int dying = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(dying >= 0);
+        QVERIFY(::ioctl(dying, TIOCEXCL) == 0);
+        int exclusive = 0;
+        QVERIFY(::ioctl(dying, TIOCGEXCL, &exclusive) == 0);
+        QCOMPARE(exclusive, 1);
+        ::close(dying); // no TIOCNXCL: what a crash leaves behind
+
+        auto stillExclusive = [&path]() {
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+            if (fd < 0)
+                return true;
+            int ex = 1;
+            ::ioctl(fd, TIOCGEXCL, &ex);
+            ::close(fd);
+            return ex != 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!stillExclusive(), 5000);
+
+        Client client(sim.path);
+        QVERIFY(client.open());
+        client.send(Control, control::ReadMute);
+        QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), 1, 5000);
+        QCOMPARE(client.answers.first().payload, hex("00 00"));
+        client.close();
         stopSim(sim);
     }
 
