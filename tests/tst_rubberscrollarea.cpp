@@ -193,7 +193,8 @@ void TestRubberScrollArea::autoScroll_data()
 {
     QTest::addColumn<int>("startValue");
     QTest::addColumn<int>("pointerY"); // area coordinates
-    QTest::addColumn<QString>("expected"); // "max", "0" or a formula evaluated below
+    // "same", "down"/"up" by the proportional amount, or clamped to "max"/"0"
+    QTest::addColumn<QString>("expected");
 
     QTest::newRow("inside: no scroll") << 100 << 200 << "same";
     QTest::newRow("just below") << 0 << 440 << "down";

@@ -40,6 +40,7 @@ private slots:
     void tabClosesFocusCycle();
     void tabWithoutTargetIsSwallowed();
     void tabsAreAllTheSameSize();
+    void hoveredTabTurnsGrey();
     void tabFill_data();
     void tabFill();
     void tabTextStartsAfterIndent();
@@ -225,9 +226,10 @@ void TestSmallWidgets::tabWithoutTargetIsSwallowed()
 
 void TestSmallWidgets::tabsAreAllTheSameSize()
 {
+    CustomTabStyle style; // outlives the tab bar that uses it
     QTabWidget tabs;
     tabs.setTabPosition(QTabWidget::West);
-    tabs.tabBar()->setStyle(new CustomTabStyle);
+    tabs.tabBar()->setStyle(&style);
     const QStringList captions = {"串口配置", "WDRC", "EQ", "NR", "NLI", "权限控制", "纯音控制", "OTA", "配置"};
     for (const QString &caption : captions)
         tabs.addTab(new QWidget, caption);
@@ -239,7 +241,35 @@ void TestSmallWidgets::tabsAreAllTheSameSize()
         QCOMPARE(tabs.tabBar()->tabRect(i).size(), QSize(90, 30));
     // Stacked down the left side.
     QCOMPARE(tabs.tabBar()->tabRect(1).top(), tabs.tabBar()->tabRect(0).bottom() + 1);
-    delete tabs.tabBar()->style();
+}
+
+void TestSmallWidgets::hoveredTabTurnsGrey()
+{
+    CustomTabStyle style; // outlives the tab bar that uses it
+    QTabWidget tabs;
+    tabs.setTabPosition(QTabWidget::West);
+    tabs.tabBar()->setStyle(&style);
+    for (const char *caption : {"WDRC", "EQ", "NR"})
+        tabs.addTab(new QWidget, caption);
+    tabs.resize(400, 300);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    QTabBar *bar = tabs.tabBar();
+
+    // A spot of each tab clear of its caption.
+    auto fillOf = [bar](int i) {
+        const QPoint spot = bar->tabRect(i).topLeft() + QPoint(10, 15);
+        return bar->grab().toImage().pixelColor(spot);
+    };
+    QCOMPARE(fillOf(0), QColor(0, 174, 255));
+    QCOMPARE(fillOf(1), QColor(Qt::white));
+    QCOMPARE(fillOf(2), QColor(Qt::white));
+
+    QTest::mouseMove(tabs.windowHandle(), QPoint(300, 250));
+    QTest::mouseMove(tabs.windowHandle(), bar->mapTo(&tabs, bar->tabRect(2).center()));
+    QTRY_COMPARE(fillOf(2), QColor(190, 190, 190));
+    QCOMPARE(fillOf(1), QColor(Qt::white));
+    QCOMPARE(fillOf(0), QColor(0, 174, 255)); // selected stays blue
 }
 
 void TestSmallWidgets::tabFill_data()

@@ -31,6 +31,8 @@ private slots:
     void disabledTrackIsTranslucent_data();
     void disabledTrackIsTranslucent();
     void disabledSwitchTakesNoClicks();
+    void resizePutsKnobAtItsEnd();
+    void narrowSwitchStillFinishesItsSlide();
 
 private:
     QImage image() const;
@@ -235,6 +237,40 @@ void TestSwitchButton::disabledSwitchTakesNoClicks()
     m_switch->setEnabled(false);
     click();
     QCOMPARE(spy.count(), 0);
+    QVERIFY(!m_switch->isChecked());
+}
+
+void TestSwitchButton::resizePutsKnobAtItsEnd()
+{
+    m_switch->setChecked(true);
+    QTRY_VERIFY(knobAtRight());
+
+    // Wider: the knob goes straight to the new right end, without sliding.
+    m_switch->setFixedSize(84, 20);
+    const QImage img = image();
+    QCOMPARE(img.pixelColor(74, 10), QColor(Qt::white));
+    QVERIFY(img.pixelColor(kKnobRight) != QColor(Qt::white));
+    QVERIFY(!m_switch->findChild<QTimer *>()->isActive());
+
+    // A click still slides it home to the left (two pixels a tick at this width).
+    QSignalSpy spy(m_switch, &SwitchButton::checkedChanged);
+    click();
+    QCOMPARE(spy.count(), 1);
+    QTRY_VERIFY(knobAtLeft());
+}
+
+void TestSwitchButton::narrowSwitchStillFinishesItsSlide()
+{
+    // Under 40 px the step would round to nothing; the knob must still arrive
+    // and the switch must keep taking clicks.
+    m_switch->setFixedSize(30, 20);
+    QSignalSpy spy(m_switch, &SwitchButton::checkedChanged);
+    click();
+    QCOMPARE(spy.count(), 1);
+    QTRY_VERIFY(!m_switch->findChild<QTimer *>()->isActive());
+    QCOMPARE(image().pixelColor(20, 10), QColor(Qt::white)); // knob at 10 + 4 .. 10 + 16
+    click();
+    QCOMPARE(spy.count(), 2);
     QVERIFY(!m_switch->isChecked());
 }
 

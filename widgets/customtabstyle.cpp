@@ -2,10 +2,20 @@
 
 #include <QPainter>
 #include <QStyleOptionTab>
+#include <QTabBar>
 
 CustomTabStyle::CustomTabStyle()
     : QProxyStyle()
 {
+}
+
+void CustomTabStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Not every platform style asks for hover events on tab bars (Fusion does
+    // not); without them the grey "under the mouse" fill would never show.
+    if (qobject_cast<QTabBar *>(widget))
+        widget->setAttribute(Qt::WA_Hover, true);
 }
 
 QSize CustomTabStyle::sizeFromContents(ContentsType type, const QStyleOption *option,

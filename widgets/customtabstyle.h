@@ -13,6 +13,8 @@ class CustomTabStyle : public QProxyStyle
 public:
     CustomTabStyle();
 
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option,
                            const QSize &size, const QWidget *widget) const override;
     void drawControl(ControlElement element, const QStyleOption *option,
