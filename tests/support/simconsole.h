@@ -1,0 +1,483 @@
+#pragma once
+
+// The console against the virtual hearing aid, as a technician meets them:
+// the hearing-aid-sim program (path in HAC_SIM) runs as its own process on a
+// pseudo-terminal, the real main window opens that terminal through its port
+// list, and the test works the window with clicks and keys only.
+//
+// Header-only: it needs the window and widget libraries, which the shared
+// test-support library does not link.
+
+#include "app/dialogs.h"
+#include "app/mainwindow.h"
+#include "app/startupreads.h"
+#include "files/filekinds.h"
+#include "link/commands.h"
+#include "link/frame.h"
+#include "link/resulttexts.h"
+#include "sim/device.h"
+#include "widgets/ceqitemwidget.h"
+#include "widgets/cwdrcitemwidget.h"
+#include "widgets/switchbutton.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+const QString kSuccess = QStringLiteral("操作成功");
+const QString kHighlight = QStringLiteral("color:white;background:#3790FA;border-radius: 6px;");
+
+// Reads as generous as a loaded CI machine may need; a real failure still
+// shows long before ctest gives up.
+constexpr int kOpenTimeoutMs = 20000;
+constexpr int kOperationTimeoutMs = 10000;
+// The console's response timer is 3000 ms; its report follows it.
+constexpr int kNoAnswerTimeoutMs = 3000 + 7000;
+
+// Frames the window sends when the port opens, before it reports success.
+inline int startupFrameCount()
+{
+    return startup::startupFrames().size();
+}
+
+// ---- the simulator process ----------------------------------------------------
+
+class Sim
+{
+public:
+    Sim()
+    {
+        QObject::connect(&m_proc, &QProcess::readyReadStandardError, [this] {
+            m_trace += QString::fromLocal8Bit(m_proc.readAllStandardError());
+        });
+    }
+    ~Sim() { stop(); }
+    Sim(const Sim &) = delete;
+    Sim &operator=(const Sim &) = delete;
+
+    // Starts the program with --trace and --state `statePath` plus `args`;
+    // returns once its first line (the terminal to open) has arrived.
+    bool start(const QString &statePath, const QStringList &args, QString *why)
+    {
+        const QString program = qEnvironmentVariable("HAC_SIM");
+        if (program.isEmpty()) {
+            *why = QStringLiteral("HAC_SIM does not name the simulator program");
+            return false;
+        }
+        m_trace.clear();
+        m_path.clear();
+        m_proc.setProgram(program);
+        m_proc.setArguments(QStringList{QStringLiteral("--trace"), QStringLiteral("--state"), statePath} + args);
+        m_proc.start();
+        if (!m_proc.waitForStarted(10000)) {
+            *why = m_proc.errorString();
+            return false;
+        }
+        if (!QTest::qWaitFor([this] { return m_proc.canReadLine() || m_proc.state() == QProcess::NotRunning; },
+                             15000)
+            || !m_proc.canReadLine()) {
+            *why = QStringLiteral("no terminal announced; stderr: %1").arg(trace());
+            return false;
+        }
+        m_path = QString::fromLocal8Bit(m_proc.readLine()).trimmed();
+        if (!m_path.startsWith(QLatin1String("/dev/"))) {
+            *why = QStringLiteral("first line is not a device: %1").arg(m_path);
+            return false;
+        }
+        return true;
+    }
+
+    // SIGTERM, as Ctrl-C would: the simulator saves its state on the way out.
+    bool stop()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return true;
+        m_proc.terminate();
+        if (m_proc.waitForFinished(10000)) {
+            m_trace += QString::fromLocal8Bit(m_proc.readAllStandardError());
+            return m_proc.exitStatus() == QProcess::NormalExit && m_proc.exitCode() == 0;
+        }
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+        return false;
+    }
+
+    QString path() const { return m_path; }
+    QString trace()
+    {
+        m_trace += QString::fromLocal8Bit(m_proc.readAllStandardError());
+        return m_trace;
+    }
+    int closesSeen() { return trace().count(QStringLiteral("-- port closed by the console")); }
+    int lineCount(const QString &text) { return trace().count(text); }
+
+private:
+    QProcess m_proc;
+    QString m_path;
+    QString m_trace;
+};
+
+// ---- the device state file ----------------------------------------------------
+
+inline QJsonObject readState(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+inline bool writeState(const QString &path, const QJsonObject &state)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && f.write(QJsonDocument(state).toJson()) > 0;
+}
+
+inline QJsonObject activeSetOf(const QJsonObject &state)
+{
+    const int set = state.value(QStringLiteral("control")).toObject().value(QStringLiteral("parameterSet")).toInt();
+    return state.value(QStringLiteral("parameterSets")).toArray().at(set).toObject();
+}
+
+inline int intAt(const QJsonObject &set, const char *key, int index)
+{
+    return set.value(QLatin1String(key)).toArray().at(index).toInt(-999);
+}
+
+// Values of the prepared parameter set: no factory preset has them, and they
+// differ from channel to channel and band to band, so a panel shows them only
+// when it was filled from the device, each row from its own channel.
+struct Prepared
+{
+    static int gain(int k) { return 10 + k; }
+    static int ct(int k) { return 41 + 2 * k; }
+    static int mpo(int k) { return 139 - k; }
+    static double cr(int k) { return 1.0 + 0.1 * (k % 31); }
+    static int eq(int band) { return -((band * 3) % 21); }
+    static constexpr int attack = 37;
+    static constexpr int release = 1234;
+    static constexpr int nr = -17;
+    static constexpr int nliLeft = 6;
+    static constexpr int nliRight = -9;
+    // Set 3 of 4 is active. FFT on, bypass off; HS, WDRC and NLI on, NR and EQ off.
+    static constexpr int activeSet = 2;
+    static constexpr int stageA = 0x02;
+    static constexpr int stageB = 0x15;
+};
+
+// A device of `channels` WDRC channels whose active set holds the Prepared
+// values, written the way the simulator keeps its state file.
+inline QJsonObject preparedState(int channels)
+{
+    VirtualHearingAid::Options o;
+    o.channels = channels;
+    QJsonObject root = VirtualHearingAid(o).saveState();
+
+    QJsonObject control = root.value(QStringLiteral("control")).toObject();
+    control[QStringLiteral("parameterSet")] = Prepared::activeSet;
+    control[QStringLiteral("stageA")] = Prepared::stageA;
+    control[QStringLiteral("stageB")] = Prepared::stageB;
+    root[QStringLiteral("control")] = control;
+
+    QJsonArray sets = root.value(QStringLiteral("parameterSets")).toArray();
+    QJsonObject set = sets.at(Prepared::activeSet).toObject();
+    QJsonArray gain, ct, mpo, cr, eq;
+    for (int k = 0; k < algo::kMaxWdrcChannels; ++k) {
+        gain.append(Prepared::gain(k));
+        ct.append(Prepared::ct(k));
+        mpo.append(Prepared::mpo(k));
+        cr.append(Prepared::cr(k));
+    }
+    for (int b = 0; b < VirtualHearingAid::kEqBands; ++b)
+        eq.append(Prepared::eq(b));
+    set[QStringLiteral("gain")] = gain;
+    set[QStringLiteral("ct")] = ct;
+    set[QStringLiteral("mpo")] = mpo;
+    set[QStringLiteral("cr")] = cr;
+    set[QStringLiteral("eq")] = eq;
+    set[QStringLiteral("attack")] = Prepared::attack;
+    set[QStringLiteral("release")] = Prepared::release;
+    set[QStringLiteral("nr")] = Prepared::nr;
+    set[QStringLiteral("nliLeft")] = Prepared::nliLeft;
+    set[QStringLiteral("nliRight")] = Prepared::nliRight;
+    sets[Prepared::activeSet] = set;
+    root[QStringLiteral("parameterSets")] = sets;
+    return root;
+}
+
+// ---- another program on the line ----------------------------------------------
+
+// A bare serial client on the simulator's terminal, for what no state file
+// holds (volume, mute, listening mode start afresh with every run): it puts
+// the device into a state before the console connects.
+class LineClient
+{
+public:
+    explicit LineClient(const QString &path)
+    {
+        m_port.setPortName(path);
+        m_rx.setHandler([this](const ReceivedFrame &f, quint16) {
+            m_lastResult = f.payload.isEmpty() ? 0xFF : f.payload.at(0);
+            ++m_answers;
+        });
+        QObject::connect(&m_port, &QSerialPort::readyRead, [this] { m_rx.feed(m_port.readAll()); });
+    }
+
+    bool open()
+    {
+        return m_port.open(QIODevice::ReadWrite) && m_port.setBaudRate(256000)
+               && m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(QSerialPort::NoParity)
+               && m_port.setStopBits(QSerialPort::TwoStop) && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    }
+    void close() { m_port.close(); }
+
+    // Sends one request and waits for its answer; the result code, or -1.
+    int exchange(uchar c, uchar s, const QByteArray &payload = QByteArray())
+    {
+        m_seq = frame::nextSequence(m_seq);
+        const int before = m_answers;
+        m_port.write(frame::build(c, s, m_seq, payload));
+        if (!QTest::qWaitFor([&] { return m_answers > before; }, 5000))
+            return -1;
+        return m_lastResult;
+    }
+
+private:
+    QSerialPort m_port;
+    FrameReceiver m_rx;
+    quint16 m_seq = frame::kFirstSequenceSeed;
+    int m_answers = 0;
+    int m_lastResult = -1;
+};
+
+// ---- the console ----------------------------------------------------------------
+
+class Console
+{
+public:
+    Console()
+    {
+        Dialogs::setHandler([this](const Dialogs::Request &r) {
+            dialogs.append(r);
+            return QVariant(int(QMessageBox::Ok));
+        });
+    }
+    ~Console()
+    {
+        window.reset();
+        Dialogs::setHandler({});
+    }
+
+    // A new window that lists `portPath` among its ports.
+    bool build(const QString &portPath)
+    {
+        window.reset();
+        qputenv("HAC_EXTRA_PORTS", portPath.toLocal8Bit());
+        window = std::make_unique<CHearingAidvMainWindow>();
+        window->resize(1280, 860);
+        window->show();
+        m_port = portPath;
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // Picks the simulator in the port list and presses "open"; true once the
+    // port is open (the start-up reads are under way then).
+    bool clickOpen()
+    {
+        showTab("tab_9");
+        auto *box = child<QComboBox>("SerialNameBox");
+        const int idx = box->findText(QStringLiteral("虚拟助听器(%1)").arg(m_port));
+        if (idx < 0)
+            return false;
+        box->setCurrentIndex(idx);
+        click(child<QPushButton>("SerialPortOpenBtn"));
+        return QTest::qWaitFor([this] { return window->isPortOpen(); }, kOperationTimeoutMs);
+    }
+
+    bool clickClose()
+    {
+        showTab("tab_9");
+        click(child<QPushButton>("SerialPortCloseBtn"));
+        return QTest::qWaitFor([this] { return !window->isPortOpen(); }, kOperationTimeoutMs);
+    }
+
+    // Opens the port and waits until all start-up reads have been answered.
+    bool open()
+    {
+        return clickOpen() && waitStatus(kSuccess, kOpenTimeoutMs);
+    }
+
+    QString status() const { return child<QLabel>("errorMsgShowLabel")->text(); }
+    QString deviceStatus() const { return child<QLabel>("statusBarShowDeviceStatusLabel")->text(); }
+    QString lamp() const { return child<QWidget>("isSuccessStatusShowWidget")->styleSheet(); }
+
+    // Clears the result text, so that the next text shown belongs to what
+    // the test does next (a repeated "操作成功" would otherwise pass unseen).
+    void markStatus() { child<QLabel>("errorMsgShowLabel")->clear(); }
+
+    bool waitStatus(const QString &text, int timeout = kOperationTimeoutMs)
+    {
+        return QTest::qWaitFor([&] { return status() == text; }, timeout);
+    }
+
+    // Presses a button (switching to its page first) and waits for the
+    // operation it started to report success.
+    bool clickAndSucceed(const char *button, int timeout = kOperationTimeoutMs)
+    {
+        markStatus();
+        click(child<QWidget>(button));
+        return waitStatus(kSuccess, timeout);
+    }
+
+    // Selects the page holding `w` by clicking its tab, as a user would.
+    void showPageOf(QWidget *w)
+    {
+        auto *tabs = child<QTabWidget>("tabWidget");
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(w)) {
+                if (tabs->currentIndex() != i)
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                                      tabs->tabBar()->tabRect(i).center());
+                return;
+            }
+        }
+    }
+    void showTab(const char *page) { showPageOf(child<QWidget>(page)); }
+
+    void click(QWidget *w)
+    {
+        showPageOf(w);
+        if (auto *sw = qobject_cast<SwitchButton *>(w)) {
+            // A switch drops clicks while its knob still slides.
+            QTimer *slide = sw->findChild<QTimer *>();
+            if (!QTest::qWaitFor([slide] { return !slide || !slide->isActive(); }, 2000))
+                qWarning("switch %s still sliding", qPrintable(w->objectName()));
+        }
+        QPoint at = w->rect().center();
+        // Check and radio buttons take clicks on their indicator and text
+        // only, which need not cover the middle of a stretched widget.
+        QStyleOptionButton opt;
+        opt.initFrom(w);
+        if (qobject_cast<QCheckBox *>(w))
+            at = w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, w).center();
+        else if (qobject_cast<QRadioButton *>(w))
+            at = w->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, w).center();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    void click(const char *name) { click(child<QWidget>(name)); }
+
+    void keys(QWidget *w, Qt::Key key, int times = 1)
+    {
+        showPageOf(w);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(w, key);
+    }
+
+    // Replaces a field's text by typing, as a user who selects all first.
+    void type(QLineEdit *field, const QString &text)
+    {
+        showPageOf(field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+    template<typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        T *c = window->findChild<T *>(name);
+        if (!c)
+            qFatal("no widget %s", qPrintable(name));
+        return c;
+    }
+    template<typename T = QWidget>
+    T *child(const char *name) const
+    {
+        return child<T>(QString::fromLatin1(name));
+    }
+
+    bool switchOn(const char *name) const { return child<SwitchButton>(name)->isChecked(); }
+
+    QStringList dialogTexts() const
+    {
+        QStringList out;
+        for (const Dialogs::Request &r : dialogs)
+            out.append(r.text);
+        return out;
+    }
+
+    // WDRC rows and EQ bands by the names the panels give their editors.
+    QList<CWDRCItemWidget *> rowsInUse() const
+    {
+        QList<CWDRCItemWidget *> out;
+        const auto rows = child<QWidget>("scrollAreaWidgetContents")
+                              ->findChildren<CWDRCItemWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (CWDRCItemWidget *r : rows) {
+            if (r->objectName() == QLatin1String("enableWidget"))
+                out.append(r);
+        }
+        return out;
+    }
+    QComboBox *gain(int k) const { return child<QComboBox>(QStringLiteral("GainComBox_%1").arg(k)); }
+    QComboBox *ct(int k) const { return child<QComboBox>(QStringLiteral("CTComBox_%1").arg(k)); }
+    QComboBox *mpo(int k) const { return child<QComboBox>(QStringLiteral("MPOComBox_%1").arg(k)); }
+    QDoubleSpinBox *cr(int k) const { return child<QDoubleSpinBox>(QStringLiteral("CRSpinBox_%1").arg(k)); }
+    QSlider *eqSlider(int b) const { return child<QSlider>(QStringLiteral("EQSlider_%1").arg(b)); }
+    QString eqLabel(int b) const
+    {
+        auto *band = qobject_cast<CEQItemWidget *>(eqBandOf(eqSlider(b)));
+        return band ? band->widgets().valueLabel->text() : QString();
+    }
+    int eqBandCount() const
+    {
+        return child<QWidget>("EQScrollAreaWidgetContents")->findChildren<CEQItemWidget *>().size();
+    }
+
+    std::unique_ptr<CHearingAidvMainWindow> window;
+    QList<Dialogs::Request> dialogs;
+
+private:
+    static QWidget *eqBandOf(QWidget *w)
+    {
+        while (w && !qobject_cast<CEQItemWidget *>(w))
+            w = w->parentWidget();
+        return w;
+    }
+
+    QString m_port;
+};
+
+// Result texts and file-kind names are filled by main() in the program.
+inline void fillTables()
+{
+    fillResultTexts();
+    fillFileKindNames();
+}
+
+} // namespace e2e
