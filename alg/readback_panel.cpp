@@ -54,7 +54,7 @@ void setCr(QDoubleSpinBox *box, float wire)
 
 QString shortAnswerText(const char *what)
 {
-    return QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(QLatin1String(what));
+    return QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(QString::fromUtf8(what));
 }
 
 } // namespace
