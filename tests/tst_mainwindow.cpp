@@ -7,7 +7,9 @@
 #include "files/filekinds.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
+#include "link/frame.h"
 #include "link/serialwork.h"
+#include "sim/device.h"
 #include "support/ptypeer.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/comboboxcustom.h"
@@ -70,6 +72,19 @@ const QVector<Frame> kStartupFrames = {
 const QString kGray = QStringLiteral("border-radius:8px;background-color:gray;");
 const QString kGreen = QStringLiteral("border-radius:8px;background-color:green;");
 const QString kRed = QStringLiteral("border-radius:8px;background-color:red;");
+
+// The virtual hearing aid's answer to a request, as a frame.
+QByteArray deviceAnswer(VirtualHearingAid &device, const PtyPeer::Request &r)
+{
+    return frame::build(r.cmd, r.subCmd, quint16(r.seq + 1), device.handle(r.cmd, r.subCmd, r.payload));
+}
+
+VirtualHearingAid::Options fourChannels()
+{
+    VirtualHearingAid::Options o;
+    o.channels = 4;
+    return o;
+}
 
 class UrlCatcher : public QObject
 {
@@ -384,8 +399,10 @@ private slots:
 
     void startupReads()
     {
+        VirtualHearingAid device(fourChannels());
         PtyPeer peer;
         QVERIFY(peer.isValid());
+        peer.setResponder([&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); });
         auto w = makeWindow(peer.slavePath());
         QSignalSpy spy(&peer, &PtyPeer::requestReceived);
         QVERIFY(openOn(w.get(), peer));
@@ -408,7 +425,7 @@ private slots:
         // The configuration read-all was among them.
         QVERIFY(!w->reportsCfgUnsupported());
         QVERIFY(!w->worker()->responseTimer()->isActive());
-        QVERIFY(m_dialogs.isEmpty());
+        QVERIFY2(m_dialogs.isEmpty(), qPrintable(m_dialogs.isEmpty() ? QString() : m_dialogs.first().text));
     }
 
     void answerStopsOrGoesOn_data()
@@ -439,10 +456,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, lampStyle);
 
+        VirtualHearingAid device(fourChannels());
         PtyPeer peer;
         int n = 0;
-        peer.setResponder([&n, failAt, result](const PtyPeer::Request &r) {
-            return PtyPeer::answer(r, uchar(n++ == failAt ? result : 0));
+        peer.setResponder([&](const PtyPeer::Request &r) {
+            return n++ == failAt ? PtyPeer::answer(r, uchar(result)) : deviceAnswer(device, r);
         });
         auto w = makeWindow(peer.slavePath());
         QVERIFY(openOn(w.get(), peer));
@@ -521,9 +539,10 @@ private slots:
 
         // The start-up reads are answered at once; the transfer frames are
         // answered one by one by the test, so each step can be looked at.
+        VirtualHearingAid device(fourChannels());
         PtyPeer peer;
-        peer.setResponder([](const PtyPeer::Request &r) {
-            return r.cmd == cmd::Update ? QByteArray() : PtyPeer::ok(r);
+        peer.setResponder([&device](const PtyPeer::Request &r) {
+            return r.cmd == cmd::Update ? QByteArray() : deviceAnswer(device, r);
         });
         auto w = makeWindow(peer.slavePath());
         QVERIFY(openOn(w.get(), peer));
@@ -557,7 +576,9 @@ private slots:
 
     void reopenRunsStartupAgain()
     {
+        VirtualHearingAid device(fourChannels());
         PtyPeer peer;
+        peer.setResponder([&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); });
         auto w = makeWindow(peer.slavePath());
         QVERIFY(openOn(w.get(), peer));
         QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
