@@ -134,6 +134,17 @@ public:
     }
     int closesSeen() { return trace().count(QStringLiteral("-- port closed by the console")); }
     int lineCount(const QString &text) { return trace().count(text); }
+    // Requests the device has received (one trace line each).
+    int requestCount()
+    {
+        int n = 0;
+        const auto lines = trace().split(QLatin1Char('\n'));
+        for (const QString &l : lines) {
+            if (l.startsWith(QLatin1String("-> ")))
+                ++n;
+        }
+        return n;
+    }
 
 private:
     QProcess m_proc;

@@ -1,0 +1,168 @@
+// A misbehaving line and a refusing device, with the virtual hearing aid
+// program's fault injection: lost answers, damaged checksums, wrong sequence
+// numbers, noise before answers and refused commands show the console's
+// messages, stop what was queued, and leave the console working.
+
+#include "support/simconsole.h"
+
+#include <QtTest>
+
+using namespace e2e;
+
+namespace {
+
+const QString kNoAnswer = QStringLiteral("设备无响应");
+const QString kWrongId = QStringLiteral("id不符");
+const QString kOutOfRange = QStringLiteral("返回码：06 参数超出范围");
+const QString kConnected = QStringLiteral("已连接");
+const QString kLost = QStringLiteral("已掉线");
+
+// Position (1-based) of a command among the start-up reads.
+int startupPosition(uchar c, uchar s)
+{
+    const QVector<startup::Read> frames = startup::startupFrames();
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames.at(i).cmd == c && frames.at(i).subCmd == s)
+            return i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestE2eFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { fillTables(); }
+
+    void faultAtStartup_data();
+    void faultAtStartup();
+    void faultOnWrite_data();
+    void faultOnWrite();
+};
+
+void TestE2eFaults::faultAtStartup_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("deviceStatus");
+    // Start-up reads the device sees before the console stops sending them.
+    QTest::addColumn<int>("requestsSent");
+
+    QTest::newRow("damaged checksum") << QStringList{"--corrupt-crc-every", "3"} << kNoAnswer << kLost << 3;
+    QTest::newRow("wrong sequence number") << QStringList{"--wrong-seq-every", "4"} << kWrongId << kConnected << 4;
+    QTest::newRow("WDRC read refused") << QStringList{"--fail-cmd", "2:0x11=0x06"} << kOutOfRange << kConnected
+                                       << startupPosition(cmd::Algorithm, cmd::alg::ReadWdrcAll);
+    // Noise before every other answer is skipped by the receiver.
+    QTest::newRow("noise before answers") << QStringList{"--garbage-every", "2"} << kSuccess << kConnected
+                                          << startupFrameCount();
+}
+
+void TestE2eFaults::faultAtStartup()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(QString, deviceStatus);
+    QFETCH(int, requestsSent);
+    QVERIFY(requestsSent > 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString statePath = dir.filePath(QStringLiteral("device.json"));
+    QVERIFY(writeState(statePath, preparedState(8)));
+    Sim sim;
+    QString why;
+    QVERIFY2(sim.start(statePath, args, &why), qPrintable(why));
+
+    Console c;
+    QVERIFY(c.build(sim.path()));
+    QVERIFY(c.clickOpen());
+    QVERIFY2(c.waitStatus(message, kNoAnswerTimeoutMs), qPrintable(c.status()));
+    QTRY_COMPARE_WITH_TIMEOUT(c.deviceStatus(), deviceStatus, kOperationTimeoutMs);
+    // The reads after the failed one were dropped, not sent later.
+    QCOMPARE(sim.requestCount(), requestsSent);
+    if (message != kSuccess) {
+        QCOMPARE(c.lamp(), QStringLiteral("border-radius:8px;background-color:red;"));
+        // The EQ read comes last among the algorithm reads: never answered.
+        QCOMPARE(c.eqSlider(1)->value(), 0);
+    }
+    QVERIFY(c.window->isPortOpen());
+
+    // The console goes on working: the next reads are answered and shown.
+    QVERIFY2(c.clickAndSucceed("EQArgRead64ChannelBtn"), qPrintable(c.status()));
+    QCOMPARE(c.deviceStatus(), kConnected);
+    for (int b = 0; b < 64; ++b)
+        QCOMPARE(c.eqSlider(b)->value(), Prepared::eq(b));
+    QVERIFY2(c.clickAndSucceed("NRARGReadBtn"), qPrintable(c.status()));
+    QCOMPARE(c.child<QSlider>("NoiseHorizontalSlider")->value(), Prepared::nr);
+    QCOMPARE(sim.requestCount(), requestsSent + 2);
+    // Only the injected fault went wrong: nothing else was too short or refused.
+    QVERIFY2(c.dialogs.isEmpty(), qPrintable(c.dialogTexts().join(QLatin1String(" | "))));
+}
+
+void TestE2eFaults::faultOnWrite_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("deviceStatus");
+    // Whether the device carried the write out (it did when only its answer
+    // went wrong on the way back).
+    QTest::addColumn<bool>("applied");
+
+    // The first answer after the start-up reads is the write's.
+    const QString first = QString::number(startupFrameCount() + 1);
+    QTest::newRow("answer lost") << QStringList{"--drop-every", first} << kNoAnswer << kLost << true;
+    QTest::newRow("wrong sequence number") << QStringList{"--wrong-seq-every", first} << kWrongId << kConnected
+                                           << true;
+    QTest::newRow("write refused") << QStringList{"--fail-cmd", "2:0x10=0x06"} << kOutOfRange << kConnected
+                                   << false;
+}
+
+void TestE2eFaults::faultOnWrite()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(QString, deviceStatus);
+    QFETCH(bool, applied);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString statePath = dir.filePath(QStringLiteral("device.json"));
+    QVERIFY(writeState(statePath, preparedState(8)));
+    Sim sim;
+    QString why;
+    QVERIFY2(sim.start(statePath, args, &why), qPrintable(why));
+
+    Console c;
+    QVERIFY(c.build(sim.path()));
+    QVERIFY2(c.open(), qPrintable(c.status()));
+    QCOMPARE(c.gain(0)->currentText(), QString::number(Prepared::gain(0)));
+
+    const int written = Prepared::gain(0) - 2;
+    c.keys(c.gain(0), Qt::Key_Down, 2);
+    QCOMPARE(c.gain(0)->currentText(), QString::number(written));
+    c.markStatus();
+    c.click("WDRCwriteArgTogether");
+    QVERIFY2(c.waitStatus(message, kNoAnswerTimeoutMs), qPrintable(c.status()));
+    QTRY_COMPARE_WITH_TIMEOUT(c.deviceStatus(), deviceStatus, kOperationTimeoutMs);
+    QCOMPARE(c.child<QLabel>("errorMsgShowLabel")->styleSheet(), QStringLiteral("color:red;"));
+
+    // Reading the device shows what it really holds now.
+    c.keys(c.gain(0), Qt::Key_Up, 5);
+    QVERIFY2(c.clickAndSucceed("WDRCReadArgTogether"), qPrintable(c.status()));
+    QCOMPARE(c.deviceStatus(), kConnected);
+    const int held = applied ? written : Prepared::gain(0);
+    QCOMPARE(c.gain(0)->currentText(), QString::number(held));
+    QCOMPARE(c.gain(1)->currentText(), QString::number(Prepared::gain(1)));
+
+    // And a power cycle keeps exactly that.
+    c.window.reset();
+    QVERIFY(sim.stop());
+    QCOMPARE(intAt(activeSetOf(readState(statePath)), "gain", 0), held);
+    QVERIFY2(c.dialogs.isEmpty(), qPrintable(c.dialogTexts().join(QLatin1String(" | "))));
+}
+
+QTEST_MAIN(TestE2eFaults)
+#include "tst_e2e_faults.moc"
