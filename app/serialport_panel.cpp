@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
 #include "portlist.h"
+#include "startupreads.h"
 #include "ui_chearingaidvmainwindow.h"
 
 #include "link/serialwork.h"
 
+#include <QDebug>
 #include <QSerialPortInfo>
 
 namespace {
@@ -61,4 +63,37 @@ void CHearingAidvMainWindow::on_SerialPortCloseBtn_clicked()
     resetProgress();
     emit signalSendClose();
     ui->WDRCChannelCounBox->setEnabled(true);
+}
+
+void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state)
+{
+    if (state)
+        return;
+    slotShowMsgDevStatus(QStringLiteral("未连接"));
+    resetProgress();
+    showResultState(ResultState::Idle, QStringLiteral("无操作"));
+}
+
+void CHearingAidvMainWindow::slotInitUiData(bool isOpen)
+{
+    if (!isOpen || !m_worker)
+        return;
+    m_deviceChannelCount = 4;
+    // A refusal means the port closed again meanwhile; the worker has said
+    // so once, and the remaining reads would only repeat it.
+    const auto queueReads = [this] {
+        const auto actions = startup::startupActions();
+        for (const startup::Action &action : actions) {
+            if (action.configReadAll)
+                reportCfgAllUnsupported = false;
+            for (const startup::Read &r : action.frames) {
+                if (m_worker->sendCmd(r.cmd, r.subCmd) != 0) {
+                    qDebug() << "start-up reads stopped at" << action.what;
+                    return;
+                }
+            }
+        }
+    };
+    queueReads();
+    redrawWdrcChart(0);
 }

@@ -4,10 +4,8 @@
 #include "app/mainwindow.h"
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
-#include "startupreads.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include <QDebug>
 #include <QMetaObject>
 
 namespace statusstrip {
@@ -100,15 +98,6 @@ void CHearingAidvMainWindow::slotCmdWriteFinshed(int size, int nBarType)
     updateProgressText();
 }
 
-void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state)
-{
-    if (state)
-        return;
-    slotShowMsgDevStatus(QStringLiteral("未连接"));
-    resetProgress();
-    showResultState(ResultState::Idle, QStringLiteral("无操作"));
-}
-
 void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result)
 {
     const AnswerDecision d = decideAnswer(cmd, subCmd, result, reportCfgAllUnsupported);
@@ -118,24 +107,4 @@ void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar
         return;
     }
     slotShowMsgBox(d.message);
-}
-
-void CHearingAidvMainWindow::slotInitUiData(bool isOpen)
-{
-    if (!isOpen || !m_worker)
-        return;
-    m_deviceChannelCount = 4;
-    const auto actions = startup::startupActions();
-    for (const startup::Action &action : actions) {
-        if (action.configReadAll)
-            reportCfgAllUnsupported = false;
-        for (const startup::Read &r : action.frames) {
-            if (m_worker->sendCmd(r.cmd, r.subCmd) != 0) {
-                qDebug() << "start-up reads stopped at" << action.what;
-                redrawWdrcChart(0);
-                return;
-            }
-        }
-    }
-    redrawWdrcChart(0);
 }
