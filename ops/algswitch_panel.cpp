@@ -122,22 +122,23 @@ int CHearingAidvMainWindow::sendParamSetRead()
 
 int CHearingAidvMainWindow::requestAlgorithmReload()
 {
-    // The algorithm panels' own read actions, in the order of their buttons:
-    // WDRC (channel count, then all parameters), NR, NLI, EQ. A refused frame
-    // means the port is closed, so the later reads are not tried (the worker
-    // has said why, once).
-    void (CHearingAidvMainWindow::*const reads[])() = {
-        &CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked,
-        &CHearingAidvMainWindow::on_NRARGReadBtn_clicked,
-        &CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked,
-        &CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked,
-    };
-    for (auto read : reads) {
-        if (!isPortOpen())
-            return -1;
+    // The algorithm panels' own read actions, so that a new set is read
+    // exactly as their buttons read it: WDRC (channel count, then all
+    // parameters), NR, NLI, EQ. They report nothing back; a read that did
+    // not advance the sequence counter was refused by the worker, which has
+    // said why, so the rest is not attempted.
+    using Read = void (CHearingAidvMainWindow::*)();
+    static const Read reads[] = {&CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked,
+                                 &CHearingAidvMainWindow::on_NRARGReadBtn_clicked,
+                                 &CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked,
+                                 &CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked};
+    for (Read read : reads) {
+        const quint16 before = m_worker->sequenceCounter();
         (this->*read)();
+        if (m_worker->sequenceCounter() == before)
+            return -1;
     }
-    return isPortOpen() ? 0 : -1;
+    return 0;
 }
 
 void CHearingAidvMainWindow::slotChangeAlgArgBtnClick()
