@@ -105,6 +105,8 @@ void SerialWork::slotSendNextCmd()
     }
     m_currentFrame = next;
     m_expectedSeq = frame::sequenceOf(next);
+    if (m_abandonedSeq == int(m_expectedSeq)) // the counter came round again
+        m_abandonedSeq = -1;
     m_port->write(next);
     m_timerRunning = true;
     emit signaleStartTimer();
@@ -163,6 +165,7 @@ void SerialWork::onTimeout()
     // already settled the frame: don't report it as lost.
     if (!m_timerRunning.exchange(false))
         return;
+    m_abandonedSeq = m_expectedSeq;
     emit signaShowMesgbox(QStringLiteral("设备无响应"));
     emit signaShowMegDevStatus(QStringLiteral("已掉线"));
     dropQueue();
@@ -191,6 +194,14 @@ void SerialWork::dropQueue()
 
 void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
 {
+    if (m_abandonedSeq >= 0 && int(receivedSeq) == m_abandonedSeq + 1) {
+        // A slow device answering a frame already reported as lost: the rest
+        // of its operation was dropped then, so this answer must neither
+        // finish that operation as a success nor upset the frame written
+        // since. It is left unrouted.
+        m_abandonedSeq = -1;
+        return;
+    }
     if (int(receivedSeq) != int(m_expectedSeq) + 1) {
         emit signaShowMesgbox(QStringLiteral("id不符"));
         dropQueue();

@@ -86,5 +86,8 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_timerRunning{false};
     quint16 m_expectedSeq = 0;
+    // Sequence number of the frame the time-out last gave up on (-1: none).
+    // Its answer may still come, late, and must not be taken for a result.
+    int m_abandonedSeq = -1;
     QByteArray m_currentFrame;
 };

@@ -3,6 +3,7 @@
 // numbers, noise before answers and refused commands show the console's
 // messages, stop what was queued, and leave the console working.
 
+#include "link/serialwork.h"
 #include "support/simconsole.h"
 
 #include <QtTest>
@@ -28,6 +29,17 @@ int startupPosition(uchar c, uchar s)
     return -1;
 }
 
+// Lets whatever is already under way between the worker and the window run
+// to its end: each round lets the worker finish what it was given, then the
+// window take what the worker reported.
+void settle(CHearingAidvMainWindow *w)
+{
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(w->worker(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class TestE2eFaults : public QObject
@@ -41,6 +53,7 @@ private slots:
     void faultAtStartup();
     void faultOnWrite_data();
     void faultOnWrite();
+    void lateAnswerAfterTimeOut();
 };
 
 void TestE2eFaults::faultAtStartup_data()
@@ -162,6 +175,34 @@ void TestE2eFaults::faultOnWrite()
     QVERIFY(sim.stop());
     QCOMPARE(intAt(activeSetOf(readState(statePath)), "gain", 0), held);
     QVERIFY2(c.dialogs.isEmpty(), qPrintable(c.dialogTexts().join(QLatin1String(" | "))));
+}
+
+// A device slower than the response timer: the console gives the request up
+// and drops the rest of the start-up reads. The answer that still comes must
+// not turn that into "操作成功".
+void TestE2eFaults::lateAnswerAfterTimeOut()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Sim sim;
+    QString why;
+    QVERIFY2(sim.start(dir.filePath(QStringLiteral("device.json")), {QStringLiteral("--delay"), QStringLiteral("3500")},
+                       &why),
+             qPrintable(why));
+
+    Console c;
+    QVERIFY(c.build(sim.path()));
+    QVERIFY(c.clickOpen());
+    QVERIFY2(c.waitStatus(kNoAnswer, kNoAnswerTimeoutMs), qPrintable(c.status()));
+    QCOMPARE(c.deviceStatus(), kLost);
+    // The answer arrives half a second later ...
+    QTRY_COMPARE_WITH_TIMEOUT(c.deviceStatus(), kConnected, kOperationTimeoutMs);
+    settle(c.window.get());
+    // ... and changes nothing: the reads it belonged to were abandoned.
+    QCOMPARE(c.status(), kNoAnswer);
+    QCOMPARE(c.lamp(), QStringLiteral("border-radius:8px;background-color:red;"));
+    QCOMPARE(sim.requestCount(), 1);
+    QCOMPARE(c.child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestE2eFaults)
