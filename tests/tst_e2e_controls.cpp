@@ -240,6 +240,21 @@ void TestE2eControls::controlsChangeTheDevice()
     QVERIFY(c->clickAndSucceed("algEQSwitchBtn"));
     QCOMPARE(switchesOn(*c), 0x7E & ~(1 << 5));
 
+    // Bypass on: every other switch is locked, and the device stops measuring
+    // the noise level, which the NLI read shows.
+    QVERIFY(c->clickAndSucceed("algBypassSwitch"));
+    QCOMPARE(switchesOn(*c), (0x7E & ~(1 << 5)) | 1);
+    QCOMPARE(switchesEnabled(*c), 1);
+    auto *level = c->child<QLabel>("showNRNLISPLLabel");
+    level->clear();
+    QVERIFY(c->clickAndSucceed("NRNLIDataReadBtn"));
+    QCOMPARE(level->text(), QStringLiteral("0"));
+    QVERIFY(c->clickAndSucceed("algBypassSwitch"));
+    QCOMPARE(switchesOn(*c), 0x7E & ~(1 << 5));
+    QCOMPARE(switchesEnabled(*c), 0x7F);
+    QVERIFY(c->clickAndSucceed("NRNLIDataReadBtn"));
+    QVERIFY2(level->text().toInt() >= 38, qPrintable(level->text()));
+
     // Parameter set 2: every algorithm panel reloads from that set, and since
     // EQ is off the user is reminded of the switches.
     c->dialogs.clear();
