@@ -264,7 +264,7 @@ void TestOpsPanels::click(QWidget *w)
     // a user's second click within the animation would be.
     if (qobject_cast<SwitchButton *>(w)) {
         if (auto *slide = w->findChild<QTimer *>())
-            QTest::qWaitFor([slide] { return !slide->isActive(); }, 2000);
+            QVERIFY2(QTest::qWaitFor([slide] { return !slide->isActive(); }, 2000), "switch keeps sliding");
     }
     const bool leftAligned = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
     const QPoint at = leftAligned ? QPoint(6, w->height() / 2) : w->rect().center();
