@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMetaObject>
 #include <QSignalBlocker>
 
@@ -20,6 +22,10 @@ namespace {
 
 const QString kRowInUse = QStringLiteral("enableWidget");
 const QString kRowUnused = QStringLiteral("disableWidget");
+
+// The label's own minimum, and a little air after the widest text.
+constexpr int kMinLabelWidth = 60;
+constexpr int kLabelPadding = 4;
 
 enum class Quantity { None, Gain, Ct, Mpo };
 
@@ -43,6 +49,36 @@ QComboBox *comboOf(const CWDRCItemWidget::Editors &e, Quantity q)
     case Quantity::None: break;
     }
     return nullptr;
+}
+
+// Every row lays out its own grid, and only the first one shows the column
+// captions: the editors of different rows line up only when every grid gives
+// each column the same width, that of its caption or of the widest channel
+// label in use, whichever is wider.
+void alignRowColumns(const QVector<CWDRCItemWidget *> &rows, int inUse)
+{
+    if (rows.isEmpty())
+        return;
+    const char *const captions[] = {"label_CH", "label_Gain", "label_CT", "label_CR", "label_MPO"};
+    constexpr int kFirstColumn = 1; // column 0 holds the check box
+    QVector<int> widths;
+    for (const char *name : captions) {
+        const QLabel *caption = rows.first()->findChild<QLabel *>(QLatin1String(name));
+        widths.append(caption ? caption->sizeHint().width() : 0);
+    }
+    const QString labelName = QStringLiteral("checkbox_label");
+    for (int i = 0; i < rows.size() && i < inUse; ++i) {
+        if (const QLabel *label = rows.at(i)->findChild<QLabel *>(labelName))
+            widths[0] = qMax(widths[0], label->fontMetrics().horizontalAdvance(label->text()) + kLabelPadding);
+    }
+    widths[0] = qMax(widths[0], kMinLabelWidth);
+    for (CWDRCItemWidget *row : rows) {
+        auto *grid = row->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"));
+        if (!grid)
+            continue;
+        for (int c = 0; c < widths.size(); ++c)
+            grid->setColumnMinimumWidth(kFirstColumn + c, widths.at(c));
+    }
 }
 
 } // namespace
@@ -150,6 +186,7 @@ void CHearingAidvMainWindow::on_WDRCChannelCounBox_currentTextChanged(const QStr
             m_wdrcRows.at(k)->setChannelText(label);
         }
     }
+    alignRowColumns(m_wdrcRows, n);
     for (int i = 0; i < m_wdrcRows.size(); ++i) {
         CWDRCItemWidget *row = m_wdrcRows.at(i);
         if (i < n) {

@@ -115,6 +115,18 @@ private slots:
         QCOMPARE(f.child<QLineEdit>("WDRCATLineEdit")->text(), QStringLiteral("1000"));
         QCOMPARE(f.child<QLineEdit>("WDRCRTLineEdit")->text(), QStringLiteral("2000"));
 
+        // Each row has its own grid; the editors still form straight columns.
+        f.showTab("tab");
+        QCoreApplication::sendPostedEvents();
+        QWidget *content = f.child("scrollAreaWidgetContents");
+        const int gainX = f.gain(0)->mapTo(content, QPoint()).x();
+        const int mpoX = f.mpo(0)->mapTo(content, QPoint()).x();
+        QVERIFY(gainX > f.rowBox(0)->mapTo(content, QPoint()).x());
+        for (int k = 1; k < channels; ++k) {
+            QCOMPARE(f.gain(k)->mapTo(content, QPoint()).x(), gainX);
+            QCOMPARE(f.mpo(k)->mapTo(content, QPoint()).x(), mpoX);
+        }
+
         // Drawn when the port opened, from the rows as they were then; the
         // readback that followed does not redraw it.
         QCOMPARE(f.curve(), points({{20, 50}, {30, 60}, {70, 100}, {120, 100}}));

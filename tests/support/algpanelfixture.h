@@ -20,6 +20,7 @@
 #include "widgets/ceqitemwidget.h"
 #include "widgets/cwdrcitemwidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
