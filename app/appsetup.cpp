@@ -1,0 +1,23 @@
+#include "appsetup.h"
+
+#include "stylesheet.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QWidget>
+
+QString consoleWindowTitle()
+{
+    return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral("0.0.31"));
+}
+
+void applyConsoleAppearance(QWidget *mainWindow)
+{
+    loadStyleSheet(QStringLiteral("CustomStyle.qss"));
+    QFont font;
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    mainWindow->setWindowTitle(consoleWindowTitle());
+    mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resource/icon/logo.png")));
+}
