@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -82,8 +83,21 @@ int SerialWork::sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload)
     }
     // Never write from here: the port belongs to the worker's thread, and
     // setting busy first means a burst of calls posts exactly one write.
-    if (post)
-        QMetaObject::invokeMethod(this, "slotSendNextCmd", Qt::QueuedConnection);
+    // The write is posted by way of the GUI thread's event loop (where the
+    // response timer lives), so it happens only after the operation calling
+    // here has queued all its frames: a quick device refusing the first frame
+    // then drops the rest, instead of the rest arriving after the drop and
+    // going out as a new, "successful" operation.
+    if (post) {
+        QPointer<SerialWork> self(this);
+        QMetaObject::invokeMethod(
+            m_timer,
+            [self] {
+                if (self)
+                    QMetaObject::invokeMethod(self.data(), "slotSendNextCmd", Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include "link/serialwork.h"
 #include "support/simconsole.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 using namespace e2e;
@@ -54,6 +56,7 @@ private slots:
     void faultOnWrite_data();
     void faultOnWrite();
     void lateAnswerAfterTimeOut();
+    void refusalBeforeTheRestIsQueued();
 };
 
 void TestE2eFaults::faultAtStartup_data()
@@ -203,6 +206,44 @@ void TestE2eFaults::lateAnswerAfterTimeOut()
     QCOMPARE(c.lamp(), QStringLiteral("border-radius:8px;background-color:red;"));
     QCOMPARE(sim.requestCount(), 1);
     QCOMPARE(c.child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("4"));
+}
+
+// The frames of one operation are queued one call after another; a device
+// may refuse the first before the rest are queued (the GUI thread descheduled
+// between two calls, a quick device). The refusal must still drop the rest
+// of that operation: here the mute read that belongs to a refused mute.
+void TestE2eFaults::refusalBeforeTheRestIsQueued()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Sim sim;
+    QString why;
+    QVERIFY2(sim.start(dir.filePath(QStringLiteral("device.json")), {QStringLiteral("--fail-cmd"), QStringLiteral("1:0x04=0x06")},
+                       &why),
+             qPrintable(why));
+    Console c;
+    QVERIFY(c.build(sim.path()));
+    QVERIFY2(c.open(), qPrintable(c.status()));
+    const int before = sim.requestCount();
+
+    // What the mute switch queues, with the window's thread held between the
+    // two calls for as long as the device takes to refuse the first (or a
+    // bounded while, if the first is not on the line before the window's
+    // thread lets it go).
+    SerialWork *worker = c.window->worker();
+    c.markStatus();
+    QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::SetMute, QByteArray(1, 0x01)), 0);
+    QElapsedTimer held;
+    held.start();
+    while (worker->isBusy() && held.elapsed() < 300)
+        QThread::yieldCurrentThread();
+    QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+    QVERIFY2(c.waitStatus(kOutOfRange), qPrintable(c.status()));
+
+    // The next operation is the first thing on the line after the refusal.
+    QVERIFY2(c.clickAndSucceed("NRARGReadBtn"), qPrintable(c.status()));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requests().mid(before).join(QLatin1Char(' ')), QStringLiteral("1/0x04 2/0x21"),
+                              kOperationTimeoutMs);
 }
 
 QTEST_MAIN(TestE2eFaults)

@@ -134,17 +134,18 @@ public:
     }
     int closesSeen() { return trace().count(QStringLiteral("-- port closed by the console")); }
     int lineCount(const QString &text) { return trace().count(text); }
-    // Requests the device has received (one trace line each).
-    int requestCount()
+    // Requests the device has received, as "group/0xsub" (one trace line each).
+    QStringList requests()
     {
-        int n = 0;
+        QStringList out;
         const auto lines = trace().split(QLatin1Char('\n'));
         for (const QString &l : lines) {
             if (l.startsWith(QLatin1String("-> ")))
-                ++n;
+                out.append(l.mid(3).section(QLatin1Char(' '), 0, 0));
         }
-        return n;
+        return out;
     }
+    int requestCount() { return requests().size(); }
 
 private:
     QProcess m_proc;
