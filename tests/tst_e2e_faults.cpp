@@ -57,6 +57,7 @@ private slots:
     void faultOnWrite();
     void lateAnswerAfterTimeOut();
     void refusalBeforeTheRestIsQueued();
+    void permissionGuardsAlgorithmWrites();
 };
 
 void TestE2eFaults::faultAtStartup_data()
@@ -244,6 +245,66 @@ void TestE2eFaults::refusalBeforeTheRestIsQueued()
     QVERIFY2(c.clickAndSucceed("NRARGReadBtn"), qPrintable(c.status()));
     QTRY_COMPARE_WITH_TIMEOUT(sim.requests().mid(before).join(QLatin1Char(' ')), QStringLiteral("1/0x04 2/0x21"),
                               kOperationTimeoutMs);
+}
+
+// A device with a level-0 password refuses algorithm writes until the level
+// is obtained on the connection, and forgets it when the port closes.
+void TestE2eFaults::permissionGuardsAlgorithmWrites()
+{
+    const QString password = QStringLiteral("Hear2024");
+    const QString noPermission = QStringLiteral("返回码：07 无相应权限");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString statePath = dir.filePath(QStringLiteral("device.json"));
+    Sim sim;
+    QString why;
+    QVERIFY2(sim.start(statePath, {QStringLiteral("--channels"), QStringLiteral("4")}, &why), qPrintable(why));
+    Console c;
+    QVERIFY(c.build(sim.path()));
+    QVERIFY2(c.open(), qPrintable(c.status()));
+    auto *permission = c.child<QLabel>("statusBarShowIsPermissionsLabel");
+    QCOMPARE(permission->text(), QStringLiteral("无"));
+
+    QCOMPARE(c.child<QComboBox>("InitPasswordLevelCombox")->currentText(), QStringLiteral("0"));
+    c.type(c.child<QLineEdit>("InitPasswordEdit"), password);
+    QVERIFY2(c.clickAndSucceed("getInitPasswordBt"), qPrintable(c.status()));
+
+    c.keys(c.gain(0), Qt::Key_Down);
+    c.markStatus();
+    c.click("WDRCwriteArgTogether");
+    QVERIFY2(c.waitStatus(noPermission), qPrintable(c.status()));
+
+    c.type(c.child<QLineEdit>("permPasswdLE"), QStringLiteral("Wrong123"));
+    c.markStatus();
+    c.click("getPermissionBt");
+    QVERIFY2(c.waitStatus(QStringLiteral("返回码：F0 密码错误")), qPrintable(c.status()));
+    QCOMPARE(permission->text(), QStringLiteral("无"));
+
+    c.type(c.child<QLineEdit>("permPasswdLE"), password);
+    QVERIFY2(c.clickAndSucceed("getPermissionBt"), qPrintable(c.status()));
+    QCOMPARE(permission->text(), QStringLiteral("0"));
+    QVERIFY2(c.clickAndSucceed("WDRCwriteArgTogether"), qPrintable(c.status()));
+    QTRY_COMPARE_WITH_TIMEOUT(intAt(activeSetOf(readState(statePath)), "gain", 0), 29, kOperationTimeoutMs);
+
+    // A new connection starts without the level.
+    QVERIFY(c.clickClose());
+    QTRY_COMPARE_WITH_TIMEOUT(sim.closesSeen(), 1, kOperationTimeoutMs);
+    QVERIFY2(c.open(), qPrintable(c.status()));
+    c.markStatus();
+    c.click("NRARGWriteBtn");
+    QVERIFY2(c.waitStatus(noPermission), qPrintable(c.status()));
+
+    // The password travelled, but neither the device's trace nor its state
+    // file shows it.
+    QVERIFY(sim.stop());
+    const QByteArray hex = password.toLatin1().toHex();
+    QVERIFY(!sim.trace().contains(password));
+    QVERIFY(!sim.trace().contains(QString::fromLatin1(hex)));
+    QFile state(statePath);
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    const QByteArray saved = state.readAll();
+    QVERIFY(!saved.contains(password.toLatin1()));
+    QVERIFY(!saved.contains(hex));
 }
 
 QTEST_MAIN(TestE2eFaults)
