@@ -112,10 +112,11 @@ public:
     }
 
     // SIGTERM, as Ctrl-C would: the simulator saves its state on the way out.
+    // False when it had to be killed or had ended badly already.
     bool stop()
     {
         if (m_proc.state() == QProcess::NotRunning)
-            return true;
+            return m_proc.exitStatus() == QProcess::NormalExit && m_proc.exitCode() == 0;
         m_proc.terminate();
         if (m_proc.waitForFinished(10000)) {
             m_trace += QString::fromLocal8Bit(m_proc.readAllStandardError());
