@@ -67,6 +67,7 @@ void CHearingAidvMainWindow::on_SerialPortCloseBtn_clicked()
 
 void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state)
 {
+    qInfo().noquote() << (state ? "port opened" : "port closed");
     if (state)
         return;
     slotShowMsgDevStatus(QStringLiteral("未连接"));

@@ -6,6 +6,7 @@
 #include "link/serialwork.h"
 #include "ui_chearingaidvmainwindow.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 namespace statusstrip {
@@ -44,6 +45,9 @@ void CHearingAidvMainWindow::showResultState(ResultState state, const QString &t
 
 void CHearingAidvMainWindow::slotShowMsgBox(const QString &text)
 {
+    // Every error the technician saw ends up in the hourly log, so a failed
+    // station can be diagnosed afterwards. No caller passes secrets here.
+    qInfo().noquote() << "error shown:" << text;
     showResultState(ResultState::Error, text);
 }
 
