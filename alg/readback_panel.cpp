@@ -1,7 +1,8 @@
 // Answers of the algorithm reads (command group 2) into the WDRC, EQ, NR and
-// NLI panels. Values set here never start a synchronised edit, never send
-// anything back and never redraw the chart; each becomes its editor's
-// previous value. An answer too short for what the panel shows is refused
+// NLI panels. Values set here never start a synchronised edit and never send
+// anything back; each becomes its editor's previous value. The chart follows
+// the values the rows now show, so the curve on screen is always the curve of
+// the displayed parameters. An answer too short for what the panel shows is refused
 // whole, so no panel is ever left half old and half new.
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
@@ -198,6 +199,11 @@ void CHearingAidvMainWindow::slotShowAlgeriaCmdReadData(int nReadType, const QVe
     default:
         break;
     }
+
+    const bool wdrcValues = nReadType == WdrcAll || nReadType == WdrcCt || nReadType == WdrcCr
+        || nReadType == WdrcGain || nReadType == WdrcMpo;
+    if (wdrcValues && !refused)
+        redrawWdrcChart(ui->FrequencyBandCoBoxFirst->currentIndex());
 
     if (refused) {
         qDebug() << "algorithm answer" << nReadType << "too short:" << boyData.size() << "bytes";

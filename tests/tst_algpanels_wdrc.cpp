@@ -127,9 +127,9 @@ private slots:
             QCOMPARE(f.mpo(k)->mapTo(content, QPoint()).x(), mpoX);
         }
 
-        // Drawn when the port opened, from the rows as they were then; the
-        // readback that followed does not redraw it.
-        QCOMPARE(f.curve(), points({{20, 50}, {30, 60}, {70, 100}, {120, 100}}));
+        // The readback redrew the curve of channel 0 from the values it showed.
+        const algo::WdrcChannel &c0 = values[0];
+        QCOMPARE(f.curve(), algo::wdrcCurve(float(c0.gain), float(c0.ct), *algo::crForEditor(c0.cr), float(c0.mpo)));
     }
 
     void failedCountQueryMeans32()
