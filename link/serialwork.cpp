@@ -107,6 +107,10 @@ void SerialWork::slotSendNextCmd()
     {
         QMutexLocker lock(&m_mutex);
         if (m_queue.isEmpty() || !m_open.load()) {
+            // Frames the closed port stranded belong to an operation that is
+            // over; kept, they would go out first after a reopen, perhaps to
+            // another device, ahead of what is asked then.
+            m_queue.clear();
             m_busy = false;
         } else {
             next = m_queue.takeFirst();
@@ -180,6 +184,10 @@ void SerialWork::onTimeout()
     if (!m_timerRunning.exchange(false))
         return;
     m_abandonedSeq = m_expectedSeq;
+    // Whatever frame the receiver is still in the middle of has had its
+    // chance: a length field of up to 65 535 or a missing end byte would
+    // otherwise keep it swallowing every later answer as payload.
+    m_receiver.reset();
     emit signaShowMesgbox(QStringLiteral("设备无响应"));
     emit signaShowMegDevStatus(QStringLiteral("已掉线"));
     dropQueue();

@@ -181,6 +181,28 @@ private slots:
         QCOMPARE(peer->requests().first().seq, quint16(0));
     }
 
+    void framesStrandedByClosedPortNeverSentLater()
+    {
+        // Frames queued while the port was open, but the port went (closed
+        // or unplugged) before the worker got to write them. They belong to
+        // an operation that is over: after a reopen, possibly to another
+        // device, only what is asked then may go out.
+        QVERIFY(link->open(peer->slavePath()));
+        QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::VolumeUp, hex("03")), 0);
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+        link->close();
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(peer->requests().isEmpty());
+        QCOMPARE(link->worker()->queuedCount(), 0);
+
+        QVERIFY(link->open(peer->slavePath()));
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QTRY_COMPARE(done.size(), 2);
+        QCOMPARE(peer->requests().size(), 1);
+        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadMute);
+    }
+
     void openFailsAndReopenOrder()
     {
         QSignalSpy state(link->worker(), &SerialWork::signaSerialportStateChanged);
