@@ -49,8 +49,12 @@ WdrcCurveChart::WdrcCurveChart(QChartView *view, QObject *parent)
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setMargins(QMargins(5, 5, 5, 5));
 
-    // The view owns the chart from here on.
+    // The view owns the chart from here on. setChart() lets go of the empty
+    // chart the view was built with without deleting it.
+    QtCharts::QChart *placeholder = view->chart();
     view->setChart(m_chart);
+    if (placeholder != m_chart)
+        delete placeholder;
     view->setRenderHint(QPainter::Antialiasing);
 }
 
