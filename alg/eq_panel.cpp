@@ -51,6 +51,8 @@ void CHearingAidvMainWindow::setupEqBands()
                     &CEQItemWidget::slotSetEQIsSelectAllCheckBox);
 
             const algo::EqBandPlacement place = algo::eqBandPlacement(c, n);
+            if (rows[place.row]->count() == 0 && !place.selectAll)
+                band->reserveSelectAllSpace();
             rows[place.row]->addWidget(band);
             if (place.unitLabels)
                 band->setUnitLabelsVisible(true);

@@ -93,6 +93,15 @@ private slots:
             QCOMPARE(band->slider()->minimum(), -20);
             QCOMPARE(band->slider()->maximum(), 0);
         }
+        // The sliders form straight columns: the select-all column of band 0
+        // does not push the first column of row 1 out of line.
+        f.showTab("tab_2");
+        QCoreApplication::sendPostedEvents();
+        for (int c = 0; c < 16; ++c) {
+            const int x = bands.at(c)->slider()->mapTo(page, QPoint()).x();
+            for (int r = 1; r < 4; ++r)
+                QCOMPARE(bands.at(c + 16 * r)->slider()->mapTo(page, QPoint()).x(), x);
+        }
         auto *area = f.child<RubberScrollArea>("EQArgscrollArea");
         QCOMPARE(area->checkBoxList.size(), 64);
         for (int c = 0; c < 64; ++c)

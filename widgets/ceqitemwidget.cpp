@@ -51,6 +51,15 @@ void CEQItemWidget::setSelectAllVisible(bool visible)
     ui->labelAll->setVisible(visible);
 }
 
+void CEQItemWidget::reserveSelectAllSpace()
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->widgetAllCheckBoxWidget), static_cast<QWidget *>(ui->labelAll)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+}
+
 void CEQItemWidget::setValueText(int value)
 {
     ui->EQVerticalSliderValueLabel->setText(QString::number(value));

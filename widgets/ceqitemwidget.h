@@ -34,6 +34,9 @@ public:
     void setSliderIndex(int index);
     void setUnitLabelsVisible(bool visible);
     void setSelectAllVisible(bool visible);
+    // Keeps the room of the hidden select-all column, so that the first band
+    // of every row lines up with the one that shows it.
+    void reserveSelectAllSpace();
     void setValueText(int value);
 
     QSlider *slider() const;
