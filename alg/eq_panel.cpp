@@ -76,9 +76,14 @@ QByteArray CHearingAidvMainWindow::eqPayloadFromPanel() const
     return algo::buildEqPayload(gains);
 }
 
+int CHearingAidvMainWindow::readEq()
+{
+    return m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadEq);
+}
+
 void CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked()
 {
-    m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadEq);
+    readEq();
 }
 
 void CHearingAidvMainWindow::on_EQArgWrite64ChannelBtn_clicked()

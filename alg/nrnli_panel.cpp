@@ -40,9 +40,19 @@ void CHearingAidvMainWindow::on_NoiseHorizontalSlider_valueChanged(int value)
     ui->NoiseNumberShowLabel->setText(QString::number(value));
 }
 
+int CHearingAidvMainWindow::readNr()
+{
+    return m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadNr);
+}
+
+int CHearingAidvMainWindow::readNli()
+{
+    return m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadNli);
+}
+
 void CHearingAidvMainWindow::on_NRARGReadBtn_clicked()
 {
-    m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadNr);
+    readNr();
 }
 
 void CHearingAidvMainWindow::on_NRARGWriteBtn_clicked()
@@ -55,7 +65,7 @@ void CHearingAidvMainWindow::on_NRARGWriteBtn_clicked()
 
 void CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked()
 {
-    m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadNli);
+    readNli();
 }
 
 void CHearingAidvMainWindow::on_NRNLIDataWriteBtn_clicked()
@@ -70,7 +80,7 @@ void CHearingAidvMainWindow::on_NRNLIDataWriteBtn_clicked()
     if (m_worker->sendCmd(cmd::Algorithm, cmd::alg::WriteNli, payload) != 0)
         return;
     // Read back at once: the device's values and the level it measures now.
-    m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadNli);
+    readNli();
     if (!ui->algFFTSwitchBtn->isChecked() || !ui->algNLISwitchBtn->isChecked())
         slotShowMsgBoxdialog(QStringLiteral("请使FFT及NLI开关处于打开状态"));
 }

@@ -45,11 +45,16 @@ QByteArray CHearingAidvMainWindow::wdrcAllBlockFromPanel() const
     return algo::buildWdrcAllBlock(channelsOf(wdrcRowsInUse()), times);
 }
 
-void CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked()
+int CHearingAidvMainWindow::readWdrcAll()
 {
     if (m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadChannelCount) != 0)
-        return;
-    m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadWdrcAll);
+        return -1;
+    return m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadWdrcAll);
+}
+
+void CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked()
+{
+    readWdrcAll();
 }
 
 void CHearingAidvMainWindow::on_WDRCwriteArgTogether_clicked()

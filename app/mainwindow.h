@@ -170,6 +170,8 @@ private:
 
     void connectPanelSignals();
     void setupSerialPortPanel();
+    // The reads queued once the port is open, in their fixed order.
+    void queueStartupReads();
     void startWorkerThread();
     void stopWorkerThread();
     void installFocusCycles();
@@ -219,6 +221,12 @@ private:
     void setupAlgPanels();
     // Redraws the WDRC input/output curve of one channel; defined in alg/.
     void redrawWdrcChart(int channel);
+    // The panels' read actions, as their read buttons issue them; -1 when the
+    // worker refused a frame (it has said why), so callers stop there.
+    int readWdrcAll();
+    int readNr();
+    int readNli();
+    int readEq();
     void setupWdrcRows();
     void setupWdrcChart();
     void setupEqBands();

@@ -3,6 +3,7 @@
 #include "startupreads.h"
 #include "ui_chearingaidvmainwindow.h"
 
+#include "link/commands.h"
 #include "link/serialwork.h"
 
 #include <QDebug>
@@ -80,21 +81,29 @@ void CHearingAidvMainWindow::slotInitUiData(bool isOpen)
     if (!isOpen || !m_worker)
         return;
     m_deviceChannelCount = 4;
-    // A refusal means the port closed again meanwhile; the worker has said
-    // so once, and the remaining reads would only repeat it.
-    const auto queueReads = [this] {
-        const auto actions = startup::startupActions();
-        for (const startup::Action &action : actions) {
-            if (action.configReadAll)
-                reportCfgAllUnsupported = false;
-            for (const startup::Read &r : action.frames) {
-                if (m_worker->sendCmd(r.cmd, r.subCmd) != 0) {
-                    qDebug() << "start-up reads stopped at" << action.what;
-                    return;
-                }
-            }
-        }
-    };
-    queueReads();
+    queueStartupReads();
     redrawWdrcChart(0);
+}
+
+void CHearingAidvMainWindow::queueStartupReads()
+{
+    // Each panel reads through its own action. A refusal means the port
+    // closed again meanwhile; the worker has said so once, and the remaining
+    // reads would only repeat it.
+    const auto read = [this](uchar c, uchar s) { return m_worker->sendCmd(c, s); };
+    using namespace cmd;
+    if (read(Algorithm, alg::ReadChannelCount) != 0 || read(Control, control::ReadListeningMode) != 0
+        || read(Control, control::ReadAlgSwitches) != 0 || read(Control, control::ReadVolume) != 0
+        || read(Control, control::ReadMute) != 0 || readNli() != 0 || sendParamSetRead() != 0
+        || readWdrcAll() != 0 || readNr() != 0 || readEq() != 0) {
+        qDebug() << "start-up reads stopped before the configuration";
+        return;
+    }
+    // The configuration read-all; running it ends the report of "not
+    // supported" for the audio compensation (see decideAnswer).
+    reportCfgAllUnsupported = false;
+    for (const startup::Read &r : startup::configReadAll()) {
+        if (read(r.cmd, r.subCmd) != 0)
+            return;
+    }
 }

@@ -124,20 +124,10 @@ int CHearingAidvMainWindow::requestAlgorithmReload()
 {
     // The algorithm panels' own read actions, so that a new set is read
     // exactly as their buttons read it: WDRC (channel count, then all
-    // parameters), NR, NLI, EQ. They report nothing back; a read that did
-    // not advance the sequence counter was refused by the worker, which has
-    // said why, so the rest is not attempted.
-    using Read = void (CHearingAidvMainWindow::*)();
-    static const Read reads[] = {&CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked,
-                                 &CHearingAidvMainWindow::on_NRARGReadBtn_clicked,
-                                 &CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked,
-                                 &CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked};
-    for (Read read : reads) {
-        const quint16 before = m_worker->sequenceCounter();
-        (this->*read)();
-        if (m_worker->sequenceCounter() == before)
-            return -1;
-    }
+    // parameters), NR, NLI, EQ. After a refusal the worker has said why, and
+    // the rest is not attempted.
+    if (readWdrcAll() != 0 || readNr() != 0 || readNli() != 0 || readEq() != 0)
+        return -1;
     return 0;
 }
 

@@ -23,7 +23,7 @@ const QString kLost = QStringLiteral("已掉线");
 // Position (1-based) of a command among the start-up reads.
 int startupPosition(uchar c, uchar s)
 {
-    const QVector<startup::Read> frames = startup::startupFrames();
+    const QVector<StartupRead> frames = startupFrames();
     for (int i = 0; i < frames.size(); ++i) {
         if (frames.at(i).cmd == c && frames.at(i).subCmd == s)
             return i + 1;

@@ -10,7 +10,6 @@
 
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
-#include "app/startupreads.h"
 #include "files/filekinds.h"
 #include "link/commands.h"
 #include "link/frame.h"
@@ -58,10 +57,33 @@ constexpr int kOperationTimeoutMs = 10000;
 // The console's response timer is 3000 ms; its report follows it.
 constexpr int kNoAnswerTimeoutMs = 3000 + 7000;
 
-// Frames the window sends when the port opens, before it reports success.
+// Frames the window sends when the port opens, before it reports success,
+// in the order they go on the line.
+struct StartupRead
+{
+    uchar cmd;
+    uchar subCmd;
+};
+inline QVector<StartupRead> startupFrames()
+{
+    using namespace cmd;
+    return {
+        {Algorithm, alg::ReadChannelCount}, {Control, control::ReadListeningMode},
+        {Control, control::ReadAlgSwitches}, {Control, control::ReadVolume},
+        {Control, control::ReadMute}, {Algorithm, alg::ReadNli},
+        {Control, control::ReadParamSet}, {Algorithm, alg::ReadChannelCount},
+        {Algorithm, alg::ReadChannelCount}, {Algorithm, alg::ReadWdrcAll},
+        {Algorithm, alg::ReadNr}, {Algorithm, alg::ReadEq},
+        {Config, config::ReadVolumeOperation}, {Config, config::ReadVolumeKey},
+        {Config, config::ReadKnob}, {Config, config::ReadPickup},
+        {Config, config::ReadPlayback}, {Config, config::ReadDeviceModel},
+        {Config, config::ReadParamSetCount}, {Config, config::ReadAudioCompensation},
+    };
+}
+
 inline int startupFrameCount()
 {
-    return startup::startupFrames().size();
+    return startupFrames().size();
 }
 
 // ---- the simulator process ----------------------------------------------------
