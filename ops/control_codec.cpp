@@ -1,5 +1,7 @@
 #include "control_codec.h"
 
+#include "alg/editornames.h"
+
 namespace ops {
 
 uchar channelMask(bool left, bool right)
@@ -19,19 +21,11 @@ QString volumeText(uchar raw)
 
 std::optional<int> numberAfterPrefix(const QString &objectName, const QString &prefix)
 {
-    const QString name = objectName.trimmed();
-    if (!name.startsWith(prefix) || name.size() == prefix.size())
+    // Buttons carry their number as "<kind>_<n>", as the channel editors do.
+    const algo::EditorName name = algo::parseEditorName(objectName.trimmed());
+    if (!name.isValid() || name.kind + QLatin1Char('_') != prefix)
         return std::nullopt;
-    const QString digits = name.mid(prefix.size());
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const int n = digits.toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return n;
+    return name.index;
 }
 
 std::optional<int> modeNumberOfButton(const QString &objectName)

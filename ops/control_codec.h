@@ -27,8 +27,9 @@ inline bool soundOnFromMuteBit(uchar bit) { return bit == 0; }
 // "%1 dB" with the byte read as a signed (two's complement) number.
 QString volumeText(uchar raw);
 
-// The number after `prefix` in a trimmed object name ("modeTypeBtn_2" -> 2,
-// "AlgARGBtn_3" -> 3); nullopt when the name does not have that form.
+// The number after `prefix` (which ends in "_") in a trimmed object name
+// ("modeTypeBtn_2" -> 2, "AlgARGBtn_3" -> 3); nullopt when the name does not
+// have that form.
 std::optional<int> numberAfterPrefix(const QString &objectName, const QString &prefix);
 
 // ---- listening mode --------------------------------------------------------
