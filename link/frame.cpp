@@ -135,8 +135,13 @@ void FrameReceiver::feedByte(uchar b)
             r.parseState = 9;
         break;
     case 9:
-        if (b == frame::kEnd)
+        if (b == frame::kEnd) {
             finishFrame();
+        } else if (m_endByte == EndByte::Strict) {
+            ++m_dropped;
+            r.parseState = 0;
+            feedByte(b);
+        }
         break;
     default:
         r.parseState = 0;

@@ -56,10 +56,18 @@ class FrameReceiver
 public:
     using Handler = std::function<void(const ReceivedFrame &, quint16 seq)>;
 
+    // What follows the checksum before the end byte. The console skips
+    // stray bytes there and still takes the frame; a device voids the frame
+    // and looks at the byte again as a possible start.
+    enum class EndByte { SkipJunk, Strict };
+
     // minLength: smallest accepted length field. Responses always carry a
     // result code, so the console requires 12; a device accepts bare 11-byte
     // requests.
-    explicit FrameReceiver(int minLength = 12) : m_minLength(minLength) {}
+    explicit FrameReceiver(int minLength = 12, EndByte end = EndByte::SkipJunk)
+        : m_minLength(minLength), m_endByte(end)
+    {
+    }
 
     void setHandler(Handler h) { m_handler = std::move(h); }
     void feed(const char *data, qsizetype len);
@@ -79,6 +87,7 @@ private:
     ReceivedFrame m_frame;
     quint16 m_receivedSeq = 0;
     int m_minLength;
+    EndByte m_endByte;
     Handler m_handler;
     quint64 m_accepted = 0;
     quint64 m_crcErrors = 0;

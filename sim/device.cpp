@@ -199,17 +199,7 @@ QVector<VirtualHearingAid::Exchange> VirtualHearingAid::feed(const QByteArray &b
     };
     QVector<Got> got;
     m_receiver.setHandler([&got](const ReceivedFrame &f, quint16 seq) { got.append({f, seq}); });
-    for (const char c : bytes) {
-        const uchar b = uchar(c);
-        // Stricter than the console's receiver: the byte after the checksum
-        // must be the end byte, else the frame is void. Re-feed the byte, it
-        // may be the start of the next frame.
-        if (m_receiver.state() == 9 && b != frame::kEnd) {
-            m_receiver.reset();
-            ++m_badEndFrames;
-        }
-        m_receiver.feedByte(b);
-    }
+    m_receiver.feed(bytes);
     m_receiver.setHandler(nullptr);
 
     QVector<Exchange> out;
@@ -230,7 +220,7 @@ QByteArray VirtualHearingAid::handleFrame(const QByteArray &requestFrame)
 
 quint64 VirtualHearingAid::rejectedFrames() const
 {
-    return m_receiver.crcErrorCount() + m_receiver.droppedCount() + m_badEndFrames;
+    return m_receiver.crcErrorCount() + m_receiver.droppedCount();
 }
 
 QByteArray VirtualHearingAid::answerFrame(const ReceivedFrame &request, quint16 seq, Exchange *e)

@@ -182,8 +182,9 @@ private:
 
     Options m_options;
     int m_channels = 16;
-    FrameReceiver m_receiver{frame::kOverhead};
-    quint64 m_badEndFrames = 0;
+    // Requests may be bare (11 bytes); a frame whose checksum is not followed
+    // by the end byte is void, as on a real line.
+    FrameReceiver m_receiver{frame::kOverhead, FrameReceiver::EndByte::Strict};
 
     // Control
     std::array<int, 2> m_volume{{-6, -6}};
