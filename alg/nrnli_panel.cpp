@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "alg/nrnli_codec.h"
+#include "core/nrnli_codec.h"
 #include "link/commands.h"
 #include "link/serialwork.h"
 

@@ -7,10 +7,10 @@
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "alg/alg_bytes.h"
-#include "alg/eq_codec.h"
-#include "alg/nrnli_codec.h"
-#include "alg/wdrc_codec.h"
+#include "core/alg_bytes.h"
+#include "core/eq_codec.h"
+#include "core/nrnli_codec.h"
+#include "core/wdrc_codec.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/cwdrcitemwidget.h"
 

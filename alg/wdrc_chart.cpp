@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "alg/wdrc_curve.h"
+#include "core/wdrc_curve.h"
 #include "widgets/cwdrcitemwidget.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "alg/wdrc_codec.h"
+#include "core/wdrc_codec.h"
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "widgets/cwdrcitemwidget.h"

@@ -3,10 +3,10 @@
 #include "app/mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "alg/alg_limits.h"
-#include "alg/channelrange.h"
-#include "alg/editornames.h"
-#include "alg/syncedit.h"
+#include "core/alg_limits.h"
+#include "core/channelrange.h"
+#include "core/editornames.h"
+#include "core/syncedit.h"
 #include "widgets/cwdrcitemwidget.h"
 #include "widgets/rubberscrollarea.h"
 

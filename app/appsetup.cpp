@@ -9,7 +9,7 @@
 
 QString consoleWindowTitle()
 {
-    return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral("0.0.31"));
+    return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
 }
 
 void applyConsoleAppearance(QWidget *mainWindow)

@@ -1,7 +1,7 @@
 #include "app/appsetup.h"
 #include "app/logging.h"
 #include "app/mainwindow.h"
-#include "files/filekinds.h"
+#include "core/filekinds.h"
 #include "link/resulttexts.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "link/commands.h"
 #include "link/serialwork.h"
-#include "ops/access_codec.h"
+#include "core/access_codec.h"
 
 #include <QLabel>
 #include <QLineEdit>

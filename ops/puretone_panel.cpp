@@ -3,7 +3,7 @@
 
 #include "link/commands.h"
 #include "link/serialwork.h"
-#include "ops/puretone_codec.h"
+#include "core/puretone_codec.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 
 #include "link/commands.h"
 #include "link/serialwork.h"
-#include "ops/control_codec.h"
+#include "core/control_codec.h"
 #include "widgets/switchbutton.h"
 
 #include <QRadioButton>

@@ -1,13 +1,13 @@
 #include "device.h"
 
 #include "crc32.h"
-#include "files/file_header.h"
+#include "core/file_header.h"
 #include "link/commands.h"
 #include "link/crc16.h"
 
-#include "alg/alg_limits.h"
-#include "alg/eq_codec.h"
-#include "alg/nrnli_codec.h"
+#include "core/alg_limits.h"
+#include "core/eq_codec.h"
+#include "core/nrnli_codec.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

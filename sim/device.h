@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alg/wdrc_codec.h"
+#include "core/wdrc_codec.h"
 #include "link/frame.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
-#include "alg/eq_codec.h"
-#include "alg/nrnli_codec.h"
+#include "core/eq_codec.h"
+#include "core/nrnli_codec.h"
 
 #include <QtTest>
 

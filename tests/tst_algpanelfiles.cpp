@@ -6,7 +6,7 @@
 
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
-#include "files/filekinds.h"
+#include "core/filekinds.h"
 #include "link/resulttexts.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/cwdrcitemwidget.h"

@@ -4,7 +4,7 @@
 
 #include "support/algpanelfixture.h"
 
-#include "alg/channelrange.h"
+#include "core/channelrange.h"
 #include "widgets/rubberscrollarea.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 
 #include "support/algpanelfixture.h"
 
-#include "alg/channelrange.h"
-#include "alg/wdrc_codec.h"
-#include "alg/wdrc_curve.h"
+#include "core/channelrange.h"
+#include "core/wdrc_codec.h"
+#include "core/wdrc_curve.h"
 #include "widgets/rubberscrollarea.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "alg/alg_limits.h"
-#include "alg/channelrange.h"
+#include "core/alg_limits.h"
+#include "core/channelrange.h"
 
 #include <QtTest>
 

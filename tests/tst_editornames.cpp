@@ -1,6 +1,6 @@
 // test-links: hacore halink
 // Channel and band numbers read back from the editors' object names.
-#include "alg/editornames.h"
+#include "core/editornames.h"
 
 #include <QtTest>
 

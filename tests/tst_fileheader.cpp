@@ -1,5 +1,5 @@
 // test-links: hacore halink
-#include "files/file_header.h"
+#include "core/file_header.h"
 
 #include "link/crc16.h"
 

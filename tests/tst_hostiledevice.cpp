@@ -11,13 +11,13 @@
 // Everything random comes from QRandomGenerator with the seed of the data
 // row, so a failure names the seed, step and answer kind that reproduce it.
 
-#include "alg/alg_limits.h"
-#include "alg/eq_codec.h"
-#include "alg/nrnli_codec.h"
-#include "alg/wdrc_codec.h"
+#include "core/alg_limits.h"
+#include "core/eq_codec.h"
+#include "core/nrnli_codec.h"
+#include "core/wdrc_codec.h"
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
-#include "files/filekinds.h"
+#include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/crc16.h"
 #include "link/frame.h"

@@ -4,7 +4,7 @@
 
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
-#include "files/filekinds.h"
+#include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
 #include "link/frame.h"

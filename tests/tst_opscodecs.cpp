@@ -1,6 +1,6 @@
-#include "ops/access_codec.h"
-#include "ops/control_codec.h"
-#include "ops/puretone_codec.h"
+#include "core/access_codec.h"
+#include "core/control_codec.h"
+#include "core/puretone_codec.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

@@ -5,10 +5,10 @@
 // each exchange as well as the payload.
 #include "sim/device.h"
 
-#include "alg/eq_codec.h"
-#include "alg/nrnli_codec.h"
-#include "alg/wdrc_codec.h"
-#include "files/file_header.h"
+#include "core/eq_codec.h"
+#include "core/nrnli_codec.h"
+#include "core/wdrc_codec.h"
+#include "core/file_header.h"
 #include "link/commands.h"
 #include "link/crc16.h"
 #include "link/frame.h"

@@ -1,4 +1,4 @@
-#include "alg/wdrc_codec.h"
+#include "core/wdrc_codec.h"
 
 #include <QtTest>
 

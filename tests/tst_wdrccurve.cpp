@@ -1,4 +1,4 @@
-#include "alg/wdrc_curve.h"
+#include "core/wdrc_curve.h"
 
 #include <QtTest>
 

@@ -11,7 +11,7 @@
 
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
-#include "files/filekinds.h"
+#include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/frame.h"
 #include "link/resulttexts.h"

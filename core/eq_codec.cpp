@@ -1,4 +1,4 @@
-#include "alg/eq_codec.h"
+#include "core/eq_codec.h"
 
 namespace algo {
 

@@ -1,4 +1,4 @@
-#include "puretone_codec.h"
+#include "core/puretone_codec.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "alg/nrnli_codec.h"
+#include "core/nrnli_codec.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alg/alg_bytes.h"
-#include "alg/alg_limits.h"
+#include "core/alg_bytes.h"
+#include "core/alg_limits.h"
 
 #include <QByteArray>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "control_codec.h"
+#include "core/control_codec.h"
 
-#include "alg/editornames.h"
+#include "core/editornames.h"
 
 namespace ops {
 

@@ -1,6 +1,6 @@
-#include "alg/channelrange.h"
+#include "core/channelrange.h"
 
-#include "alg/alg_limits.h"
+#include "core/alg_limits.h"
 
 #include <QCoreApplication>
 #include <QFile>

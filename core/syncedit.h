@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alg/alg_limits.h"
+#include "core/alg_limits.h"
 
 #include <QVector>
 

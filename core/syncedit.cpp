@@ -1,4 +1,4 @@
-#include "alg/syncedit.h"
+#include "core/syncedit.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "file_header.h"
+#include "core/file_header.h"
 
 #include "link/crc16.h"
 

@@ -1,4 +1,4 @@
-#include "access_codec.h"
+#include "core/access_codec.h"
 
 #include "link/commands.h"
 

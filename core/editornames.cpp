@@ -1,4 +1,4 @@
-#include "alg/editornames.h"
+#include "core/editornames.h"
 
 namespace algo {
 

@@ -1,4 +1,4 @@
-#include "filekinds.h"
+#include "core/filekinds.h"
 
 QMap<uchar, QString> fileKindNames;
 QMap<uchar, QString> modeFileNames;
