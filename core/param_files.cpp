@@ -1,0 +1,173 @@
+#include "core/param_files.h"
+
+#include "core/eq_codec.h"
+#include "core/file_header.h"
+#include "link/crc16.h"
+
+namespace pfile {
+
+namespace {
+
+// Puts `piece` at `offset` of `body`, which is already long enough.
+void place(QByteArray &body, int offset, const QByteArray &piece)
+{
+    body.replace(offset, piece.size(), piece);
+}
+
+// Header checks shared by both previews; on success `body` is everything after
+// the header and `tampered` tells whether its CRC matches the stored one.
+PreviewFault checkHeader(const QByteArray &file, uchar kind, QByteArray *body, bool *tampered)
+{
+    if (file.size() < filehead::kHeaderSize || !filehead::hasMagic(file))
+        return PreviewFault::NoHeader;
+    if (filehead::kind(file) != kind)
+        return PreviewFault::WrongKind;
+    *body = file.mid(filehead::kHeaderSize);
+    *tampered = crc16Modbus(*body) != filehead::bodyCrc(file);
+    return PreviewFault::None;
+}
+
+} // namespace
+
+std::optional<QByteArray> buildConfigBody(const cfg::Values &values, const QByteArray &modelBlock)
+{
+    if (modelBlock.size() != calib::kModelBlockSize)
+        return std::nullopt;
+    QByteArray body(kConfigBodySize, '\0');
+    place(body, kConfigVolumeOffset, cfg::volumeBlock(values.volume));
+    place(body, kConfigPickupOffset, cfg::pickupBlock(values.pickup));
+    place(body, kConfigPlaybackOffset, cfg::playbackBlock(values.playback));
+    place(body, kConfigModelOffset, modelBlock);
+    place(body, kConfigSetCountOffset, cfg::paramSetCountBlock(values.paramSetCount));
+    place(body, kConfigAudioOffset, cfg::audioCompensationBlock(values.audio));
+    return body;
+}
+
+std::optional<QByteArray> buildModeBody(const ModeContent &content)
+{
+    if (content.eq.size() > algo::kMaxEqBands)
+        return std::nullopt;
+    QByteArray body(kModeBodySize, '\0');
+    place(body, kModeWdrcOffset, algo::buildWdrcAllBlock(content.channels, content.times));
+    body[kModeChannelCountOffset] = static_cast<char>(static_cast<uchar>(content.channelCount & 0xFF));
+    place(body, kModeNrOffset, algo::buildNrPayload(content.nr));
+    place(body, kModeNliOffset, algo::buildNliPayload(content.nli.left, content.nli.right));
+    place(body, kModeEqOffset, algo::buildEqPayload(content.eq));
+    return body;
+}
+
+int shownChannelCount(int statedCount)
+{
+    return statedCount == 0 ? algo::kMaxWdrcChannels : statedCount;
+}
+
+int modeMinFileSize(int eqBands)
+{
+    return filehead::kHeaderSize + kModeEqOffset + qBound(0, eqBands, algo::kMaxEqBands);
+}
+
+ConfigPreview parseConfigFile(const QByteArray &file)
+{
+    ConfigPreview p;
+    QByteArray body;
+    p.fault = checkHeader(file, filehead::KindConfig, &body, &p.tampered);
+    if (p.fault != PreviewFault::None)
+        return p;
+    if (file.size() < kConfigMinFileSize) {
+        p.fault = PreviewFault::TooShort;
+        p.tampered = false;
+        return p;
+    }
+    // Every reader below has its bytes: the size was checked above.
+    p.values.volume = *cfg::decodeVolumeBlock(body.mid(kConfigVolumeOffset, cfg::kVolumeBlockSize));
+    p.values.pickup = *cfg::decodePickupBlock(body.mid(kConfigPickupOffset, cfg::kPickupBlockSize));
+    p.values.playback = *cfg::decodePlaybackBlock(body.mid(kConfigPlaybackOffset, cfg::kPlaybackBlockSize));
+    p.models = *calib::decodeModelBlock(body.mid(kConfigModelOffset, calib::kModelBlockSize));
+    p.values.paramSetCount = static_cast<uchar>(body.at(kConfigSetCountOffset));
+    p.values.audio = *cfg::decodeAudioCompensationBlock(
+        body.mid(kConfigAudioOffset, cfg::kAudioCompensationBlockSize));
+    return p;
+}
+
+ModePreview parseModeFile(const QByteArray &file, int eqBands)
+{
+    ModePreview p;
+    if (file.isEmpty()) {
+        p.fault = PreviewFault::Empty;
+        return p;
+    }
+    QByteArray body;
+    p.fault = checkHeader(file, filehead::KindMode, &body, &p.tampered);
+    if (p.fault != PreviewFault::None)
+        return p;
+    const int bands = qBound(0, eqBands, algo::kMaxEqBands);
+    if (file.size() < modeMinFileSize(bands)) {
+        p.fault = PreviewFault::TooShort;
+        p.tampered = false;
+        return p;
+    }
+    const auto wdrc = algo::decodeWdrcAllBlock(body.mid(kModeWdrcOffset, algo::kWdrcBlockSize));
+    p.content.channels = wdrc->channels;
+    p.content.times = wdrc->times;
+    p.content.channelCount = static_cast<uchar>(body.at(kModeChannelCountOffset));
+    p.content.nr = *algo::decodeNrPayload(body.mid(kModeNrOffset, algo::kNrPayloadSize));
+    p.content.nli = *algo::decodeNliPayload(body.mid(kModeNliOffset, algo::kNliPayloadSize));
+    p.content.eq = algo::decodeEqPayload(body.mid(kModeEqOffset, bands), bands);
+    p.shownChannels = shownChannelCount(p.content.channelCount);
+    return p;
+}
+
+QString configPreviewMessage(PreviewFault fault)
+{
+    switch (fault) {
+    case PreviewFault::None:
+        return QString();
+    case PreviewFault::Empty:
+    case PreviewFault::NoHeader:
+        return QStringLiteral("配置文件不含文件头，请重新选择");
+    case PreviewFault::WrongKind:
+        return QStringLiteral("配置文件不合法，请重新选择");
+    case PreviewFault::TooShort:
+        return QStringLiteral("配置文件不完整，请重新选择");
+    }
+    return QString();
+}
+
+QString modePreviewMessage(PreviewFault fault)
+{
+    switch (fault) {
+    case PreviewFault::None:
+        return QString();
+    case PreviewFault::Empty:
+        return QStringLiteral("%1文件为空").arg(QStringLiteral("预览模式"));
+    case PreviewFault::NoHeader:
+        return QStringLiteral("模式文件不含文件头，请重新选择");
+    case PreviewFault::WrongKind:
+        return QStringLiteral("模式文件不合法，请重新选择");
+    case PreviewFault::TooShort:
+        return QStringLiteral("模式文件不完整，请重新选择");
+    }
+    return QString();
+}
+
+QString configTamperedQuestion()
+{
+    return QStringLiteral("配置文件已篡改,是否继续预览?");
+}
+
+QString configTamperedStopped()
+{
+    return QStringLiteral("配置文件已篡改，已停止预览");
+}
+
+QString modeTamperedQuestion()
+{
+    return QStringLiteral("模式文件已篡改,是否继续预览?");
+}
+
+QString modeTamperedStopped()
+{
+    return QStringLiteral("模式文件已篡改，已停止预览");
+}
+
+} // namespace pfile
