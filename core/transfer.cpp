@@ -1,0 +1,180 @@
+#include "core/transfer.h"
+
+#include "core/file_header.h"
+#include "core/param_files.h"
+#include "link/commands.h"
+#include "link/crc16.h"
+
+namespace xfer {
+
+namespace {
+
+void appendLe32(QByteArray &out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void putLe32(QByteArray &out, int offset, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+Route configRoute()
+{
+    using namespace cmd::update;
+    return {0, ConfigFileStart, ConfigFileData, true, ConfigReadBackStart, ConfigReadBackData};
+}
+
+Route firmwareRoute()
+{
+    using namespace cmd::update;
+    return {0, FirmwareStart, FirmwareData, false, 0, 0};
+}
+
+std::optional<Route> modeRoute(int modeNumber)
+{
+    using namespace cmd::update;
+    if (modeNumber < 1 || modeNumber > 4)
+        return std::nullopt;
+    return Route{uchar(modeNumber - 1), ModeFileStart, ModeFileData, true, ModeReadBackStart, ModeReadBackData};
+}
+
+QByteArray downloadStartPayload(uchar index, const QByteArray &header, const QDateTime &when)
+{
+    QByteArray out(kStartPayloadSize, '\0');
+    out[0] = static_cast<char>(index);
+    out.replace(kStartHeaderOffset, qMin(header.size(), filehead::kHeaderSize), header.left(filehead::kHeaderSize));
+    out.replace(kStartTimeOffset, filehead::kTimeStampSize, filehead::timeStamp(when));
+    return out;
+}
+
+int chunkCount(qint64 bodySize)
+{
+    if (bodySize <= 0)
+        return 0;
+    return int((bodySize + kChunkSize - 1) / kChunkSize);
+}
+
+int chunkLength(qint64 bodySize, int k)
+{
+    if (k < 0 || k >= chunkCount(bodySize))
+        return 0;
+    const qint64 rest = bodySize - qint64(k) * kChunkSize;
+    return int(qMin<qint64>(rest, kChunkSize));
+}
+
+QByteArray dataPayload(const QByteArray &body, int k)
+{
+    const int length = chunkLength(body.size(), k);
+    if (length == 0)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(kChunkHeaderSize + length);
+    appendLe32(out, quint32(k));
+    appendLe32(out, quint32(length));
+    out.append(body.mid(k * kChunkSize, length));
+    return out;
+}
+
+QVector<QByteArray> dataPayloads(const QByteArray &body)
+{
+    QVector<QByteArray> out;
+    const int n = chunkCount(body.size());
+    out.reserve(n);
+    for (int k = 0; k < n; ++k)
+        out.append(dataPayload(body, k));
+    return out;
+}
+
+QByteArray readBackStartPayload(uchar index)
+{
+    return QByteArray(1, static_cast<char>(index));
+}
+
+QByteArray readBackRequestPayload(quint32 k, quint32 length)
+{
+    QByteArray out;
+    appendLe32(out, k);
+    appendLe32(out, length);
+    return out;
+}
+
+QVector<QByteArray> readBackRequests(quint32 total)
+{
+    QVector<QByteArray> out;
+    const int n = chunkCount(total);
+    out.reserve(n);
+    for (int k = 0; k < n; ++k)
+        out.append(readBackRequestPayload(quint32(k), quint32(chunkLength(total, k))));
+    return out;
+}
+
+ReadBackStart decodeReadBackStart(const QVector<uchar> &answer, uchar kind)
+{
+    ReadBackStart r;
+    if (answer.size() < 1 + filehead::kHeaderSize)
+        return r;
+    const QByteArray payload(reinterpret_cast<const char *>(answer.constData() + 1), answer.size() - 1);
+    QByteArray header = payload.left(filehead::kHeaderSize);
+    if (!filehead::hasMagic(header))
+        return r;
+    r.ok = true;
+    // Bodies of 16 MiB and more are beyond this protocol: the top byte is not used.
+    r.total = filehead::bodyLength(header) & 0xFFFFFF;
+    header[filehead::kKindOffset] = static_cast<char>(kind);
+    r.header = header;
+    r.timeStamp = payload.mid(filehead::kHeaderSize, filehead::kTimeStampSize);
+    return r;
+}
+
+QString noHeaderMessage()
+{
+    return QStringLiteral("未找到文件头标识");
+}
+
+ChannelCheck modeChannelCheck(const QByteArray &body, int deviceChannels)
+{
+    const int stated = body.size() > pfile::kModeChannelCountOffset
+                           ? static_cast<uchar>(body.at(pfile::kModeChannelCountOffset))
+                           : 0;
+    if (stated != 0)
+        return stated == deviceChannels ? ChannelCheck::Go : ChannelCheck::Mismatch;
+    if (deviceChannels == 32)
+        return ChannelCheck::AskUpdate;
+    if (deviceChannels == 0)
+        return ChannelCheck::Go;
+    return ChannelCheck::Mismatch;
+}
+
+void markModeFor32Channels(QByteArray &header, QByteArray &body)
+{
+    const int minSize = pfile::kModeChannelCountOffset + 1;
+    if (body.size() < minSize)
+        body.append(QByteArray(minSize - body.size(), '\0'));
+    body[pfile::kModeChannelCountOffset] = 32;
+    if (header.size() < filehead::kHeaderSize)
+        header.append(QByteArray(filehead::kHeaderSize - header.size(), '\0'));
+    putLe32(header, filehead::kBodyLengthOffset, quint32(body.size()));
+    filehead::setBodyCrc(header, crc16Modbus(body));
+}
+
+QString channelMismatchMessage(const QString &name)
+{
+    return QStringLiteral("%1文件通道数量不匹配，请重新选择").arg(name);
+}
+
+QString channelUpdateQuestion(const QString &name)
+{
+    return QStringLiteral("%1文件通道数量不匹配，是否更新文件").arg(name);
+}
+
+QString channelUpdateRefused(const QString &name)
+{
+    return QStringLiteral("%1文件通道数量不匹配，已停止导入").arg(name);
+}
+
+} // namespace xfer

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// Payloads of the parameter file transfers (command group 3): the download
+// start frame, the body in numbered chunks, and the read-back requests. All
+// multi-byte numbers are little-endian.
+namespace xfer {
+
+constexpr int kChunkSize = 512;
+constexpr int kChunkHeaderSize = 8; // chunk index, chunk length: u32 each
+constexpr int kStartPayloadSize = 128;
+constexpr int kStartHeaderOffset = 1;
+constexpr int kStartTimeOffset = 65;
+
+// The command numbers of one file's transfers (group 3).
+struct Route {
+    uchar index = 0;        // the byte naming the file in start payloads
+    uchar start = 0;        // download start
+    uchar data = 0;         // download data
+    bool readBack = false;  // firmware cannot be read back
+    uchar readStart = 0;    // read-back start
+    uchar readData = 0;     // read-back data
+};
+Route configRoute();
+Route firmwareRoute();
+// Mode 1 ... 4; nullopt for any other number.
+std::optional<Route> modeRoute(int modeNumber);
+
+// --- download -------------------------------------------------------------------
+
+// Index byte, the 64-byte header, the time stamp "yyyyMMddhhmmss" of `when`,
+// zeros to 128 bytes. A header of another length is cut or zero-padded to 64
+// so that the time stamp always sits at byte 65.
+QByteArray downloadStartPayload(uchar index, const QByteArray &header, const QDateTime &when);
+
+// Chunks of a body of `bodySize` bytes: 512 bytes each, the last one holding
+// the remainder when there is one. An empty body has no chunks.
+int chunkCount(qint64 bodySize);
+// Length of chunk k, 0 when there is no such chunk.
+int chunkLength(qint64 bodySize, int k);
+
+// Chunk k of `body`: k and its length (u32 each), then its bytes. Empty when
+// there is no chunk k.
+QByteArray dataPayload(const QByteArray &body, int k);
+QVector<QByteArray> dataPayloads(const QByteArray &body);
+
+// --- read-back ------------------------------------------------------------------
+
+QByteArray readBackStartPayload(uchar index);
+// Chunk index and length, u32 each, no data.
+QByteArray readBackRequestPayload(quint32 k, quint32 length);
+// One request per chunk of a body of `total` bytes, in chunk order.
+QVector<QByteArray> readBackRequests(quint32 total);
+
+// What the answer to a read-back start says.
+struct ReadBackStart {
+    bool ok = false;      // false: no header (status "未找到文件头标识"), nothing to request
+    QByteArray header;    // 64 bytes, byte 6 forced to the kind being read back
+    QByteArray timeStamp; // as sent by the device (up to 14 bytes)
+    quint32 total = 0;    // body bytes to request: the low 24 bits of the length field
+};
+// `answer` is the whole payload, result code first. An answer that does not
+// hold a whole header with the magic is refused.
+ReadBackStart decodeReadBackStart(const QVector<uchar> &answer, uchar kind);
+QString noHeaderMessage(); // "未找到文件头标识"
+
+// --- channel count of a mode file before its download ---------------------------
+
+enum class ChannelCheck {
+    Go,        // the file fits the device (or neither says)
+    Mismatch,  // refuse: "%1文件通道数量不匹配，请重新选择"
+    AskUpdate, // the file does not say, the device runs 32: offer to update it
+};
+// `body` is the mode file body, `deviceChannels` the count the device reported
+// (0 when none came yet).
+ChannelCheck modeChannelCheck(const QByteArray &body, int deviceChannels);
+// Marks the file as made for 32 channels: a body shorter than the channel
+// count's offset is zero-extended to 512 bytes, byte 511 becomes 32, and the
+// header's body length and CRC are rewritten to match the new body.
+void markModeFor32Channels(QByteArray &header, QByteArray &body);
+
+// `name` is the file's name in messages ("模式1" ...).
+QString channelMismatchMessage(const QString &name);
+QString channelUpdateQuestion(const QString &name);
+QString channelUpdateRefused(const QString &name);
+
+} // namespace xfer

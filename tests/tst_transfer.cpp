@@ -1,0 +1,308 @@
+// test-links: hacore halink
+#include "core/transfer.h"
+
+#include "core/file_header.h"
+#include "link/commands.h"
+
+#include <QtTest>
+
+using namespace xfer;
+
+Q_DECLARE_METATYPE(xfer::ChannelCheck)
+
+namespace {
+
+QByteArray sampleBody(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i * 31 + 7);
+    return b;
+}
+
+QByteArray hex(const char *s)
+{
+    return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
+}
+
+QVector<uchar> answerOf(const QByteArray &payload, uchar result = 0)
+{
+    QVector<uchar> a{result};
+    for (char c : payload)
+        a << uchar(c);
+    return a;
+}
+
+quint32 le32(const QByteArray &b, int offset)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uchar(b.at(offset + i));
+    return v;
+}
+
+} // namespace
+
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startPayload()
+    {
+        const QByteArray header = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", sampleBody(512));
+        const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
+        const QByteArray p = downloadStartPayload(2, header, when);
+        QCOMPARE(p.size(), 128);
+        QCOMPARE(int(p.at(0)), 2);
+        QCOMPARE(p.mid(1, 64), header);
+        QCOMPARE(p.mid(1, 6), QByteArray("KORVEX"));
+        QCOMPARE(p.mid(9, 8), QByteArray("ABC1234") + '\0');
+        QCOMPARE(p.mid(17, 8), QByteArray("1.02.03") + '\0');
+        QCOMPARE(p.mid(25, 4).toHex(' '), QByteArray("00 02 00 00"));
+        QCOMPARE(p.mid(65, 14), QByteArray("20240305070809"));
+        QCOMPARE(p.mid(79), QByteArray(49, '\0'));
+        // Hours run 0-23, not 1-12.
+        QCOMPARE(downloadStartPayload(0, header, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))).mid(65, 14),
+                 QByteArray("20241231235958"));
+    }
+
+    void startPayloadKeepsTheTimeStampInPlace_data()
+    {
+        QTest::addColumn<int>("headerSize");
+        QTest::newRow("short header") << 10;
+        QTest::newRow("long header") << 80;
+        QTest::newRow("no header") << 0;
+    }
+    void startPayloadKeepsTheTimeStampInPlace()
+    {
+        QFETCH(int, headerSize);
+        const QByteArray header(headerSize, 'H');
+        const QByteArray p = downloadStartPayload(1, header, QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(p.size(), 128);
+        const int kept = qMin(headerSize, 64);
+        QCOMPARE(p.mid(1, kept), QByteArray(kept, 'H'));
+        QCOMPARE(p.mid(1 + kept, 64 - kept), QByteArray(64 - kept, '\0'));
+        QCOMPARE(p.mid(65, 14), QByteArray("20230102030405"));
+    }
+
+    void chunking_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QVector<int>>("lengths");
+        QTest::newRow("empty") << 0 << QVector<int>{};
+        QTest::newRow("1") << 1 << QVector<int>{1};
+        QTest::newRow("511") << 511 << QVector<int>{511};
+        QTest::newRow("512") << 512 << QVector<int>{512};
+        QTest::newRow("513") << 513 << QVector<int>{512, 1};
+        QTest::newRow("1000") << 1000 << QVector<int>{512, 488};
+        QTest::newRow("1024 (mode body)") << 1024 << QVector<int>{512, 512};
+        QVector<int> firmware(19, 512);
+        firmware << 272;
+        QTest::newRow("10000 (firmware)") << 10000 << firmware;
+    }
+    void chunking()
+    {
+        QFETCH(int, size);
+        QFETCH(QVector<int>, lengths);
+        QCOMPARE(chunkCount(size), lengths.size());
+        for (int k = 0; k < lengths.size(); ++k)
+            QCOMPARE(chunkLength(size, k), lengths[k]);
+        QCOMPARE(chunkLength(size, lengths.size()), 0);
+        QCOMPARE(chunkLength(size, -1), 0);
+
+        const QByteArray body = sampleBody(size);
+        const QVector<QByteArray> data = dataPayloads(body);
+        QCOMPARE(data.size(), lengths.size());
+        QByteArray joined;
+        for (int k = 0; k < data.size(); ++k) {
+            const QByteArray &p = data[k];
+            QCOMPARE(p.size(), 8 + lengths[k]);
+            QCOMPARE(le32(p, 0), quint32(k));
+            QCOMPARE(le32(p, 4), quint32(lengths[k]));
+            QCOMPARE(p, dataPayload(body, k));
+            joined += p.mid(8);
+        }
+        QCOMPARE(joined, body);
+        QVERIFY(dataPayload(body, lengths.size()).isEmpty());
+
+        // Read-back requests: the same chunks, without data.
+        const QVector<QByteArray> requests = readBackRequests(quint32(size));
+        QCOMPARE(requests.size(), lengths.size());
+        for (int k = 0; k < requests.size(); ++k)
+            QCOMPARE(requests[k], data[k].left(8));
+    }
+
+    void exactBytes()
+    {
+        const QVector<QByteArray> r = readBackRequests(1000);
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r[0].toHex(' '), QByteArray("00 00 00 00 00 02 00 00"));
+        QCOMPARE(r[1].toHex(' '), QByteArray("01 00 00 00 e8 01 00 00"));
+        QCOMPARE(dataPayload(sampleBody(513), 1).toHex(' '), QByteArray("01 00 00 00 01 00 00 00 ") + QByteArray(1, sampleBody(513).at(512)).toHex());
+        QCOMPARE(readBackStartPayload(3), hex("03"));
+        QCOMPARE(readBackRequestPayload(0x01020304, 0x200).toHex(' '), QByteArray("04 03 02 01 00 02 00 00"));
+    }
+
+    void routes()
+    {
+        const Route c = configRoute();
+        QCOMPARE(int(c.index), 0);
+        QCOMPARE(int(c.start), 0x14);
+        QCOMPARE(int(c.data), 0x15);
+        QVERIFY(c.readBack);
+        QCOMPARE(int(c.readStart), 0x16);
+        QCOMPARE(int(c.readData), 0x17);
+
+        for (int n = 1; n <= 4; ++n) {
+            const auto m = modeRoute(n);
+            QVERIFY(m);
+            QCOMPARE(int(m->index), n - 1);
+            QCOMPARE(int(m->start), 0x18);
+            QCOMPARE(int(m->data), 0x19);
+            QVERIFY(m->readBack);
+            QCOMPARE(int(m->readStart), 0x1A);
+            QCOMPARE(int(m->readData), 0x1B);
+        }
+        QVERIFY(!modeRoute(0));
+        QVERIFY(!modeRoute(5));
+
+        const Route f = firmwareRoute();
+        QCOMPARE(int(f.start), 0x12);
+        QCOMPARE(int(f.data), 0x13);
+        QVERIFY(!f.readBack);
+    }
+
+    void readBackStart()
+    {
+        // The device holds a mode file whose header says "configuration".
+        const QByteArray body = sampleBody(1000);
+        const QByteArray stored = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", body);
+        const ReadBackStart r = decodeReadBackStart(answerOf(stored + "20240305070809"), filehead::KindMode);
+        QVERIFY(r.ok);
+        QCOMPARE(r.total, 1000u);
+        QCOMPARE(r.timeStamp, QByteArray("20240305070809"));
+        QCOMPARE(r.header.size(), 64);
+        QCOMPARE(int(r.header.at(6)), 1);
+        QByteArray expected = stored;
+        expected[6] = 1;
+        QCOMPARE(r.header, expected);
+
+        // The file a read-back writes: that header, then the chunks in order.
+        QByteArray file = r.header;
+        for (const QByteArray &req : readBackRequests(r.total))
+            file += body.mid(int(le32(req, 0)) * 512, int(le32(req, 4)));
+        QCOMPARE(file.size(), 64 + 1000);
+        QByteArray h, b;
+        QCOMPARE(filehead::check(file, filehead::KindMode, &h, &b), filehead::Check::Ok);
+        QCOMPARE(b, body);
+    }
+
+    void readBackStartRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<quint32>("total");
+        const QByteArray h = filehead::build(filehead::KindConfig, "C", "V", sampleBody(512));
+        QByteArray noMagic = h;
+        noMagic[5] = 'Y';
+        QByteArray huge = h;
+        huge.replace(24, 4, hex("10 00 00 01")); // only the low 24 bits count
+        QTest::newRow("header and time") << h + "20240305070809" << true << 512u;
+        QTest::newRow("header without time") << h << true << 512u;
+        QTest::newRow("no magic") << noMagic + "20240305070809" << false << 0u;
+        QTest::newRow("header one byte short") << h.left(63) << false << 0u;
+        QTest::newRow("magic only") << h.left(6) << false << 0u;
+        QTest::newRow("result code only") << QByteArray() << false << 0u;
+        QTest::newRow("length field's top byte") << huge << true << 0x10u;
+    }
+    void readBackStartRefusals()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, ok);
+        QFETCH(quint32, total);
+        const ReadBackStart r = decodeReadBackStart(answerOf(payload), filehead::KindConfig);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.total, total);
+        if (!ok)
+            QVERIFY(readBackRequests(r.total).isEmpty());
+        QCOMPARE(noHeaderMessage(), QStringLiteral("未找到文件头标识"));
+    }
+
+    void channelCheck_data()
+    {
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<int>("stated");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<ChannelCheck>("result");
+        QTest::newRow("same count") << 1024 << 16 << 16 << ChannelCheck::Go;
+        QTest::newRow("file 16, device 32") << 1024 << 16 << 32 << ChannelCheck::Mismatch;
+        QTest::newRow("file 8, device unknown") << 1024 << 8 << 0 << ChannelCheck::Mismatch;
+        QTest::newRow("not stated, device 32") << 1024 << 0 << 32 << ChannelCheck::AskUpdate;
+        QTest::newRow("not stated, device unknown") << 1024 << 0 << 0 << ChannelCheck::Go;
+        QTest::newRow("not stated, device 16") << 1024 << 0 << 16 << ChannelCheck::Mismatch;
+        QTest::newRow("body too short to say, device 32") << 511 << 0 << 32 << ChannelCheck::AskUpdate;
+        QTest::newRow("body too short to say, device 16") << 300 << 0 << 16 << ChannelCheck::Mismatch;
+        QTest::newRow("body too short to say, device unknown") << 0 << 0 << 0 << ChannelCheck::Go;
+    }
+    void channelCheck()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(int, stated);
+        QFETCH(int, device);
+        QFETCH(ChannelCheck, result);
+        QByteArray body(bodySize, '\x05');
+        if (bodySize > 511)
+            body[511] = char(stated);
+        QCOMPARE(modeChannelCheck(body, device), result);
+    }
+
+    void markFor32()
+    {
+        QByteArray body = sampleBody(1024);
+        body[511] = 0;
+        const QByteArray header = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body);
+        QByteArray h = header, b = body;
+        markModeFor32Channels(h, b);
+        QCOMPARE(b.size(), 1024);
+        QCOMPARE(int(b.at(511)), 32);
+        // Only byte 511 of the body and the CRC bytes of the header changed.
+        for (int i = 0; i < 1024; ++i) {
+            if (i != 511)
+                QCOMPARE(b.at(i), body.at(i));
+        }
+        for (int i = 0; i < 64; ++i) {
+            if (i != 28 && i != 29)
+                QCOMPARE(h.at(i), header.at(i));
+        }
+        QVERIFY(h.mid(28, 2) != header.mid(28, 2));
+        QCOMPARE(filehead::check(h + b, filehead::KindMode), filehead::Check::Ok);
+        QCOMPARE(modeChannelCheck(b, 32), ChannelCheck::Go);
+    }
+
+    void markFor32ExtendsAShortBody()
+    {
+        const QByteArray body = sampleBody(300);
+        QByteArray h = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body);
+        QByteArray b = body;
+        markModeFor32Channels(h, b);
+        QCOMPARE(b.size(), 512);
+        QCOMPARE(b.left(300), body);
+        QCOMPARE(b.mid(300, 211), QByteArray(211, '\0'));
+        QCOMPARE(int(b.at(511)), 32);
+        // The header tells the new length, so that the start frame and the
+        // chunks that follow it agree.
+        QCOMPARE(filehead::bodyLength(h), 512u);
+        QCOMPARE(filehead::check(h + b, filehead::KindMode), filehead::Check::Ok);
+    }
+
+    void channelTexts()
+    {
+        QCOMPARE(channelMismatchMessage("模式1"), QStringLiteral("模式1文件通道数量不匹配，请重新选择"));
+        QCOMPARE(channelUpdateQuestion("模式2"), QStringLiteral("模式2文件通道数量不匹配，是否更新文件"));
+        QCOMPARE(channelUpdateRefused("模式4"), QStringLiteral("模式4文件通道数量不匹配，已停止导入"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"
