@@ -1,0 +1,140 @@
+#include "core/ota_image.h"
+
+#include "core/file_header.h"
+
+#include <QCoreApplication>
+
+namespace ota {
+
+namespace {
+
+QString tooLong(const QString &piece, int size, int room)
+{
+    return QStringLiteral("%1超出其位置：%2字节，最多%3字节").arg(piece).arg(size).arg(room);
+}
+
+QString badHeader(const QString &piece, int size)
+{
+    return QStringLiteral("%1的文件头有%2字节，应为64字节").arg(piece).arg(size);
+}
+
+// Writes `piece` at `offset`; the slot is already zero.
+void put(QByteArray &image, int offset, const QByteArray &piece)
+{
+    image.replace(offset, piece.size(), piece);
+}
+
+// Header, time stamp and (when given) the body at byte 128 of one block.
+// Checked by the caller: header 64 bytes, body within the block.
+void putBlock(QByteArray &image, int offset, const QByteArray &header, const QByteArray &stamp,
+              const QByteArray &body = QByteArray())
+{
+    put(image, offset, header);
+    put(image, offset + filehead::kHeaderSize, stamp);
+    put(image, offset + kBlockBodyOffset, body);
+}
+
+QString checkFile(const File &f, const QString &name, int bodyRoom)
+{
+    if (f.header.size() != filehead::kHeaderSize)
+        return badHeader(name, f.header.size());
+    if (f.body.size() > bodyRoom)
+        return tooLong(name, f.body.size(), bodyRoom);
+    return QString();
+}
+
+BlockInfo infoAt(const QByteArray &image, int offset)
+{
+    const QByteArray header = image.mid(offset, filehead::kHeaderSize);
+    return {filehead::code(header), filehead::version(header),
+            image.mid(offset + filehead::kHeaderSize, filehead::kTimeStampSize)};
+}
+
+} // namespace
+
+QString fixedImageFolder(const QString &appDir)
+{
+    const QString base = appDir.isEmpty() ? QCoreApplication::applicationDirPath() : appDir;
+    return base + QStringLiteral("/OTAData");
+}
+
+QString fixedImagePath(const QString &name, const QString &appDir)
+{
+    return fixedImageFolder(appDir) + QLatin1Char('/') + name + QStringLiteral(".bin");
+}
+
+Image buildImage(const Pieces &p)
+{
+    Image out;
+    const int fileBodyRoom = kBlockSize - kBlockBodyOffset;
+    const struct {
+        const QByteArray &bytes;
+        const char *name;
+        int room;
+    } fixed[] = {
+        {p.dummy, "dummy.bin", kDummySize},
+        {p.ram1, "ram1.bin", kRam1Size},
+        {p.bootloader, "bootloader.bin", kBootloaderSize},
+        {p.imgBase, "img_base.bin", kImageSize},
+    };
+    for (const auto &f : fixed) {
+        if (f.bytes.size() > f.room) {
+            out.error = tooLong(QString::fromLatin1(f.name), f.bytes.size(), f.room);
+            return out;
+        }
+    }
+    // The firmware's header block has no body; its image has a slot of its own.
+    out.error = checkFile({p.firmware.header, QByteArray()}, QStringLiteral("固件"), 0);
+    if (out.error.isEmpty() && p.firmware.body.size() > kFirmwareImageSize)
+        out.error = tooLong(QStringLiteral("固件"), p.firmware.body.size(), kFirmwareImageSize);
+    if (out.error.isEmpty() && p.modes.size() > kMaxModes)
+        out.error = QStringLiteral("模式文件有%1个，最多%2个").arg(p.modes.size()).arg(kMaxModes);
+    for (int n = 0; out.error.isEmpty() && n < p.modes.size(); ++n)
+        out.error = checkFile(p.modes[n], QStringLiteral("模式%1").arg(n + 1), fileBodyRoom);
+    if (out.error.isEmpty())
+        out.error = checkFile(p.config, QStringLiteral("配置"), fileBodyRoom);
+    if (!out.error.isEmpty())
+        return out;
+
+    QByteArray image(kImageSize, '\0');
+    // Only the last 4 KiB of the background image show through: every slot
+    // before it is written over, blank blocks and zero fill included.
+    put(image, kBaseTailOffset, p.imgBase.mid(kBaseTailOffset));
+
+    put(image, kDummyOffset, p.dummy);
+    put(image, kRam1Offset, p.ram1);
+    put(image, kBootloaderOffset, p.bootloader);
+    const QByteArray stamp = filehead::timeStamp(p.when);
+    for (int copy = 0; copy < 3; ++copy) {
+        putBlock(image, kFirmwareHeaderOffsets[copy], p.firmware.header, stamp);
+        put(image, kFirmwareImageOffsets[copy], p.firmware.body);
+    }
+    for (int n = 0; n < p.modes.size(); ++n)
+        putBlock(image, kModeOffset + n * kBlockSize, p.modes[n].header, stamp, p.modes[n].body);
+    putBlock(image, kConfigOffset, p.config.header, stamp, p.config.body);
+    out.bytes = image;
+    return out;
+}
+
+std::optional<Preview> parseImage(const QByteArray &image)
+{
+    if (image.size() < kMinPreviewSize)
+        return std::nullopt;
+    if (filehead::kind(image.mid(kFirmwareHeaderOffsets[0], filehead::kHeaderSize)) != filehead::KindFirmware
+        || filehead::kind(image.mid(kConfigOffset, filehead::kHeaderSize)) != filehead::KindConfig
+        || filehead::kind(image.mid(kModeOffset, filehead::kHeaderSize)) != filehead::KindMode)
+        return std::nullopt;
+    Preview p;
+    p.firmware = infoAt(image, kFirmwareHeaderOffsets[0]);
+    for (int n = 0; n < kMaxModes; ++n)
+        p.modes[n] = infoAt(image, kModeOffset + n * kBlockSize);
+    p.config = infoAt(image, kConfigOffset);
+    return p;
+}
+
+QString wrongImageMessage()
+{
+    return QStringLiteral("请选择一个正确的镜像文件");
+}
+
+} // namespace ota
