@@ -1,80 +1,65 @@
 #include "mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
+#include "app/startupreads.h"
+#include "link/commands.h"
 #include "link/serialwork.h"
+#include "panels/access_panel.h"
+#include "panels/algswitch_panel.h"
+#include "panels/eq_panel.h"
+#include "panels/nrnli_panel.h"
+#include "panels/puretone_panel.h"
+#include "panels/serialport_panel.h"
+#include "panels/statusstrip_panel.h"
+#include "panels/volume_panel.h"
+#include "panels/wdrc_panel.h"
+#include "session/devicesession.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/changetaborder.h"
 #include "widgets/customtabstyle.h"
 #include "widgets/cwdrcitemwidget.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
-#include <QMetaType>
 #include <QSlider>
 #include <QTabBar>
-#include <QTimer>
-#include <QDoubleSpinBox>
-#include <QComboBox>
-#include <QUrl>
-
-namespace {
-const char kUserGuideName[] = "/Korvex助听器控制台使用说明.pdf";
-}
 
 CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::CHearingAidvMainWindow)
 {
-    qRegisterMetaType<QVector<uchar>>("QVector<uchar>");
-
     // 1. The form.
     ui->setupUi(this);
 
-    // 2. The worker; it moves to its own thread further down.
-    m_worker = new SerialWork;
+    // 2. The device session: the worker and its thread.
+    m_session = new DeviceSession(this);
+    connect(this, &CHearingAidvMainWindow::signalSendAccept, m_session, &DeviceSession::openPort);
+    connect(this, &CHearingAidvMainWindow::signalSendClose, m_session, &DeviceSession::closePort);
     // Extra names for the microphone model boxes; their object names stay as
     // they are because the panels find them by those.
     ui->DeviceModeNumLeftMicBox->setAccessibleName(QStringLiteral("MicLeft"));
     ui->DeviceModeNumRightMicBox->setAccessibleName(QStringLiteral("Right"));
 
-    // 3. Worker signals to the frame, then the panels' own connections.
-    connectPanelSignals();
-    setupOpsPanels();
+    // 3. The panels, each with its own widgets.
+    buildPanels();
 
-    // 4. Panels that build widgets at run time (channel rows, bands, chart).
-    setupAlgPanels();
-
-    // 5. General set-up.
+    // 4. General set-up.
     ui->VloumeWidget->hide();
     ui->PickupArgWidget->hide();
     ui->BackUpWidget->hide();
     ui->DeviceTypeWidget->hide();
     ui->ArgNumWidget->hide();
-    resetProgress();
     ui->FlashReadFileNameLE->hide();
     ui->FlashFileReadBtn->hide();
-    ui->modeTypeBtn_3->hide();
     ui->tabWidget->setTabPosition(QTabWidget::West);
     m_tabStyle = new CustomTabStyle;
     m_tabStyle->setParent(this);
     ui->tabWidget->tabBar()->setStyle(m_tabStyle);
-    // Rows and bands are added by code; keep them packed at the top / left
-    // instead of spread over the free space.
-    ui->verticalLayout_WDRC->setAlignment(Qt::AlignTop);
-    for (QLayout *row : {ui->HLEQ_1, ui->HLEQ_2, ui->HLEQ_3, ui->HLEQ_4})
-        row->setAlignment(Qt::AlignLeft);
-
-    // 7. The worker thread.
-    startWorkerThread();
-
-    // 8. Serial-port panel.
-    setupSerialPortPanel();
-
-    // 9.
     ui->FlashFromLenthLE->setEnabled(true);
 
-    // 11. Keyboard focus cycles and focus on tab selection.
+    // 5. Keyboard focus cycles and focus on tab selection.
     installFocusCycles();
     m_pageFocus.insert(ui->tab_9, ui->SerialNameBox);
     m_pageFocus.insert(ui->tab, ui->FrequencyBandCoBoxFirst);
@@ -85,101 +70,118 @@ CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     m_pageFocus.insert(ui->tab_7, ui->firmwareUpdataFilePathlineEdit);
     m_pageFocus.insert(ui->tab_8, ui->VolumeKeyModeRadioBtn);
 
-    // 12.
+    // 6.
     ui->WDRCwriteArg->hide();
     ui->WDRCReadArg->hide();
     ui->RestoreSerialBtn->hide();
     ui->tabWidget->setCurrentIndex(0);
-    showResultState(ResultState::Idle, QStringLiteral("无操作"));
+    m_strip->showIdle();
     ui->errorMsgShowLabel->setStyleSheet(QString());
 
-    // 13. The flash panel stays built and wired, but out of reach.
+    // 7. The flash panel stays built and wired, but out of reach.
     ui->comboBoxFre->hide();
     ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab_Flash));
 }
 
 CHearingAidvMainWindow::~CHearingAidvMainWindow()
 {
-    stopWorkerThread();
+    // The session (and with it the worker thread) goes before the form, so no
+    // answer can reach a panel whose widgets are gone.
+    delete m_session;
+    m_session = nullptr;
     delete ui;
+}
+
+SerialWork *CHearingAidvMainWindow::worker() const
+{
+    return m_session ? m_session->worker() : nullptr;
+}
+
+QThread *CHearingAidvMainWindow::workerThread() const
+{
+    return m_session ? m_session->workerThread() : nullptr;
 }
 
 bool CHearingAidvMainWindow::isPortOpen() const
 {
-    return m_worker && m_worker->isPortOpen();
+    return m_session && m_session->isPortOpen();
 }
 
-void CHearingAidvMainWindow::connectPanelSignals()
+void CHearingAidvMainWindow::buildPanels()
 {
-    SerialWork *w = m_worker;
-    connect(w, &SerialWork::signaShowMesgbox, this, &CHearingAidvMainWindow::slotShowMsgBox);
-    connect(w, &SerialWork::signaShowMesgboxDialog, this, &CHearingAidvMainWindow::slotShowMsgBoxdialog);
-    connect(w, &SerialWork::signaShowMegDevStatus, this, &CHearingAidvMainWindow::slotShowMsgDevStatus);
-    connect(w, &SerialWork::signalShowNoOper, this, &CHearingAidvMainWindow::slotStausBarNoOper);
-    connect(w, &SerialWork::signalCMDAllFinshed, this, &CHearingAidvMainWindow::slotAllCmdFinshed);
-    connect(w, &SerialWork::signaleStartTimer, this, &CHearingAidvMainWindow::slotStartTimer);
-    connect(w, &SerialWork::signaleStopTimer, this, &CHearingAidvMainWindow::slotStopTimer);
-    connect(w, &SerialWork::signalCMDWriteFinshed, this, &CHearingAidvMainWindow::slotCmdWriteFinshed);
-    connect(w, &SerialWork::signalOperationResult, this, &CHearingAidvMainWindow::slotShowAnswerResult);
-    connect(w, &SerialWork::signalInitUIData, this, &CHearingAidvMainWindow::slotInitUiData);
-    connect(this, &CHearingAidvMainWindow::signalFlashToUiOrFile, w, &SerialWork::slotFlashReadToUiOrFile);
+    DeviceSession *s = m_session;
+    m_strip = new StatusStripPanel(
+        s, {this, ui->isSuccessStatusShowWidget, ui->errorMsgShowLabel, ui->statusBarShowDeviceStatusLabel,
+            ui->showProcessProgressBar},
+        this);
+    m_serialPort = new SerialPortPanel(s, {ui->SerialNameBox, ui->FreLabel}, this);
+    m_volume = new VolumePanel(s,
+                               {ui->groupBox_Volume, ui->channelLeftCtrlBtn, ui->channelRightCtrlBtn,
+                                ui->ReadCurrVolumeLeftChannel, ui->ReadCurrVolumeRightChannel,
+                                ui->VolumeMuteLeftSwithBtn, ui->VolumeMuteRightSwithBtn, ui->groupBoxModeType},
+                               this);
+    m_algSwitch = new AlgSwitchPanel(
+        s,
+        {{ui->algBypassSwitch, ui->algFFTSwitchBtn, ui->algHSSwitchBtn, ui->algNRSwitchBtn, ui->algWDRCSwitchBtn,
+          ui->algEQSwitchBtn, ui->algNLISwitchBtn},
+         {ui->label_2, ui->algFFTModeLabel, ui->algHSDescLabel, ui->algNRDescLabel, ui->algWDRCDescLabel,
+          ui->algEQDescLabel, ui->algNliDescLabel},
+         ui->groupBoxAlgArg},
+        this);
+    m_algSwitch->setReloadRequests([this] { return algorithmReloadRequests(); });
+    m_access = new AccessPanel(
+        s,
+        {ui->InitPasswordEdit, ui->InitPasswordLevelCombox, ui->InitPasswordErrorShow, ui->permPasswdLE,
+         ui->getPermLevelCombox, ui->SetPasswdErrorShow, ui->changeOldpaswdLE, ui->changeNewpaswdLE,
+         ui->changeConfirmPaswdLE, ui->changePaswdLevelCombox, ui->ModifyPasswdErrorShow, ui->clearPaswdLE,
+         ui->clearPaswdLevelCombox, ui->ClearPasswdErrorShow, ui->statusBarShowIsPermissionsLabel},
+        this);
+    m_pureTone = new PureTonePanel(s,
+                                   {ui->soundPresLE, ui->soundFrequencyLE, ui->soundCycleLE, ui->soundContinueLE,
+                                    ui->soundNumsLE, ui->ToneCtrlErrorShow},
+                                   this);
+    m_wdrc = new WdrcPanel(s,
+                           {this, ui->WDRCChannelCounBox, ui->FrequencyBandCoBoxFirst, ui->WDRCATLineEdit,
+                            ui->WDRCRTLineEdit, ui->WDRCErrorInfoShowLabel, ui->scrollArea,
+                            ui->scrollAreaWidgetContents, ui->verticalLayout_WDRC, ui->graphicsViewFirst},
+                           this);
+    connect(m_wdrc, &WdrcPanel::signalWDRCIsSelectAll, this, &CHearingAidvMainWindow::signalWDRCIsSelectAll);
+    m_eq = new EqPanel(s, {ui->EQArgscrollArea, ui->EQScrollAreaWidgetContents,
+                           {ui->HLEQ_1, ui->HLEQ_2, ui->HLEQ_3, ui->HLEQ_4}},
+                       this);
+    connect(m_eq, &EqPanel::signalEQIsSelectAll, this, &CHearingAidvMainWindow::signalEQIsSelectAll);
+    m_nrNli = new NrNliPanel(s,
+                             {ui->NoiseHorizontalSlider, ui->NoiseNumberShowLabel, ui->NRNLICalibrationLeftLineEdit,
+                              ui->NRNLICalibrationRightLineEdit, ui->showNRNLISPLLabel, ui->NRNLIErrorShowLabel},
+                             this);
+
+    connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }
 
-void CHearingAidvMainWindow::startWorkerThread()
+QVector<DeviceRequest> CHearingAidvMainWindow::algorithmReloadRequests() const
 {
-    m_workerThread = new QThread(this);
-    m_worker->moveToThread(m_workerThread);
-    connect(m_workerThread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_workerThread->start(QThread::InheritPriority);
+    // The algorithm panels' own reads, so that a new set is read exactly as
+    // their buttons read it: WDRC (channel count, then all parameters), NR,
+    // NLI, EQ.
+    return m_wdrc->readRequests() + m_nrNli->nrReadRequests() + m_nrNli->nliReadRequests()
+        + m_eq->readRequests();
 }
 
-void CHearingAidvMainWindow::stopWorkerThread()
+void CHearingAidvMainWindow::queueStartupReads()
 {
-    if (!m_workerThread)
+    DeviceRequests op = m_wdrc->channelCountRequest() + m_volume->modeReadRequests()
+        + m_algSwitch->switchReadRequests() + m_volume->volumeReadRequests() + m_nrNli->nliReadRequests()
+        + m_algSwitch->paramSetReadRequests() + m_wdrc->readRequests() + m_nrNli->nrReadRequests()
+        + m_eq->readRequests();
+    for (const startup::Read &r : startup::configReadAll())
+        op.append({r.cmd, r.subCmd, {}});
+    if (m_session->submit(op) != 0) {
+        qDebug() << "start-up reads refused: the port closed again";
         return;
-    if (m_worker) {
-        // The timer lives here; stop it before its worker goes away.
-        m_worker->responseTimer()->stop();
-        disconnect(m_worker, nullptr, this, nullptr);
-        disconnect(this, nullptr, m_worker, nullptr);
     }
-    m_workerThread->quit();
-    m_workerThread->wait();
-    // finished -> deleteLater has destroyed the worker in its own thread.
-    m_worker = nullptr;
-    delete m_workerThread;
-    m_workerThread = nullptr;
-}
-
-void CHearingAidvMainWindow::slotStartTimer()
-{
-    if (!m_worker)
-        return;
-    QTimer *timer = m_worker->responseTimer();
-    timer->setSingleShot(true);
-    timer->start(3000);
-}
-
-void CHearingAidvMainWindow::slotStopTimer()
-{
-    if (!m_worker)
-        return;
-    QTimer *timer = m_worker->responseTimer();
-    if (timer->isActive())
-        timer->stop();
-}
-
-void CHearingAidvMainWindow::on_tabWidget_currentChanged(int index)
-{
-    QWidget *target = m_pageFocus.value(ui->tabWidget->widget(index));
-    if (target)
-        target->setFocus();
-}
-
-void CHearingAidvMainWindow::on_userGuiBtn_clicked()
-{
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QString::fromUtf8(kUserGuideName)));
+    // The configuration read-all ends the sequence; running it ends the
+    // report of "not supported" for the audio compensation.
+    m_session->clearReportCfgAllUnsupported();
 }
 
 void CHearingAidvMainWindow::keyPressEvent(QKeyEvent *event)
@@ -218,12 +220,8 @@ void CHearingAidvMainWindow::installWdrcFocusChain()
 {
     QList<QWidget *> order{ui->FrequencyBandCoBoxFirst, ui->WDRCChannelCounBox};
     QList<CWDRCItemWidget::Editors> rows;
-    const auto items = ui->scrollAreaWidgetContents->findChildren<CWDRCItemWidget *>(
-        QString(), Qt::FindDirectChildrenOnly);
-    for (CWDRCItemWidget *row : items) {
-        if (row->objectName() == QLatin1String("enableWidget"))
-            rows.append(row->editors());
-    }
+    for (CWDRCItemWidget *row : m_wdrc->rowsInUse())
+        rows.append(row->editors());
     // Column by column: every Gain, then every CT, CR and MPO.
     for (const auto &e : rows)
         order.append(e.gain);
@@ -242,8 +240,7 @@ void CHearingAidvMainWindow::installWdrcFocusChain()
 void CHearingAidvMainWindow::installEqFocusChain()
 {
     QList<QWidget *> order;
-    const auto bands = ui->EQScrollAreaWidgetContents->findChildren<CEQItemWidget *>();
-    for (CEQItemWidget *band : bands)
+    for (CEQItemWidget *band : m_eq->bands())
         order.append(band->slider());
     order << ui->EQArgRead64ChannelBtn << ui->EQArgWrite64ChannelBtn;
     order.removeAll(nullptr);

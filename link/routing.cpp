@@ -63,6 +63,19 @@ Route routeFor(uchar group, uchar sub)
     return {};
 }
 
+std::optional<uchar> subCommandOf(Target target, int kind)
+{
+    static const uchar groups[] = {cmd::Config, cmd::Control, cmd::Algorithm, cmd::Update};
+    for (uchar group : groups) {
+        for (int sub = 0; sub < 256; ++sub) {
+            const Route r = routeFor(group, uchar(sub));
+            if (r.target == target && r.kind == kind)
+                return uchar(sub);
+        }
+    }
+    return std::nullopt;
+}
+
 CtrlValues ctrlValues(uchar sub, const QVector<uchar> &p)
 {
     const uchar d1 = p.size() > 1 ? p.at(1) : 0;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // Where an accepted, successful response goes: which worker signal carries
 // it and with which kind number. Pure table lookups, so they can be checked
 // row by row without a port.
@@ -27,6 +29,10 @@ struct Route
 };
 
 Route routeFor(uchar cmd, uchar subCmd);
+
+// The subcommand of the group a target serves that is routed with `kind`
+// (the reverse of routeFor), or nothing.
+std::optional<uchar> subCommandOf(Target target, int kind);
 
 struct CtrlValues
 {

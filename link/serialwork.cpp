@@ -250,6 +250,8 @@ void SerialWork::route(const ReceivedFrame &f)
 {
     const routing::Route r = routing::routeFor(f.cmd, f.subCmd);
     const QVector<uchar> &p = f.payload;
+    if (r.target != routing::Target::None)
+        emit signalAnswer(f.cmd, f.subCmd, p);
     switch (r.target) {
     case routing::Target::None:
         break;

@@ -62,6 +62,9 @@ signals:
     void signaShowMesgbox(QString text);
     void signaShowMesgboxDialog(QString text);
     void signaShowMegDevStatus(QString text);
+    // Every accepted successful answer the routing table knows, by (group,
+    // subcommand) with the whole payload: what the device session dispatches on.
+    void signalAnswer(uchar cmd, uchar subCmd, QVector<uchar> payload);
 
 private slots:
     void onReadyRead();

@@ -4,7 +4,7 @@
 // (a link to the binary beside its own JsonFile) and lets that copy check
 // the window it builds.
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
 #include "link/resulttexts.h"

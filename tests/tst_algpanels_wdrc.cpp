@@ -579,13 +579,15 @@ private slots:
         QCOMPARE(f.cr(0)->value(), 2.0);
         QCOMPARE(f.cr(3)->value(), 3.5);
 
-        // Typing: every keystroke that changes the value is an edit. "1"
-        // (-2.5) stops channel 0 at the bottom, 1.0; "1.5" (+0.5) lifts it
-        // from there.
+        // Typing: only the finished value is an edit, so "1.5" is one step
+        // of -2.0, not "1" (-2.5, stopped at the bottom) then +0.5 from
+        // there. Channel 0 goes from 2.0 to the bottom, 1.0, and stays.
         f.cr(3)->selectAll();
         QTest::keyClicks(f.cr(3), "1.5");
+        QCOMPARE(f.cr(0)->value(), 2.0); // nothing yet: the value is not finished
+        QTest::keyClick(f.cr(3), Qt::Key_Return);
         QCOMPARE(f.cr(3)->value(), 1.5);
-        QCOMPARE(f.cr(0)->value(), 1.5);
+        QCOMPARE(f.cr(0)->value(), 1.0);
         QCOMPARE(f.child<QComboBox>("FrequencyBandCoBoxFirst")->currentIndex(), 3);
         algo::WdrcChannel now = values[3];
         now.cr = 1.5f;

@@ -1,7 +1,7 @@
 // Naming rules of the port list and the progress text of the status strip.
 
-#include "app/portlist.h"
-#include "app/statusstrip.h"
+#include "core/portlist.h"
+#include "panels/statusstrip.h"
 
 #include <QtTest>
 

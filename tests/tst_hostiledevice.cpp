@@ -15,8 +15,9 @@
 #include "core/eq_codec.h"
 #include "core/nrnli_codec.h"
 #include "core/wdrc_codec.h"
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
+#include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/crc16.h"
@@ -518,7 +519,7 @@ private:
 class Window : public CHearingAidvMainWindow
 {
 public:
-    int deviceChannelCount() const { return m_deviceChannelCount; }
+    int deviceChannelCount() const { return session()->channelCount(); }
 };
 
 // A button on a page, pressed as a user would.

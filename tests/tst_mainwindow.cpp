@@ -2,8 +2,9 @@
 // keys, talking over a pseudo-terminal to a scripted peer that it opens
 // through the HAC_EXTRA_PORTS entry of its port list.
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
+#include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
@@ -40,10 +41,10 @@ namespace {
 class TestWindow : public CHearingAidvMainWindow
 {
 public:
-    void setDownloadTotal(int n) { m_downloadTotal = n; }
-    void setReadBackTotal(int n) { m_readBackTotal = n; }
-    int deviceChannelCount() const { return m_deviceChannelCount; }
-    bool reportsCfgUnsupported() const { return reportCfgAllUnsupported; }
+    void setDownloadTotal(int n) { session()->setDownloadTotal(n); }
+    void setReadBackTotal(int n) { session()->setReadBackTotal(n); }
+    int deviceChannelCount() const { return session()->channelCount(); }
+    bool reportsCfgUnsupported() const { return session()->reportCfgAllUnsupported(); }
 };
 
 struct Frame

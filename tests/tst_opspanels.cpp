@@ -2,7 +2,7 @@
 // presses on its widgets, frames over a pseudo-terminal to a scripted device,
 // and the window's labels, switches and status texts after the answers.
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
 #include "link/commands.h"

@@ -9,8 +9,9 @@
 // Peer::script; everything it leaves alone is answered by the device model,
 // whose state the test can prepare before the window opens the port.
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
+#include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/frame.h"
@@ -40,7 +41,7 @@ namespace algtest {
 class Window : public CHearingAidvMainWindow
 {
 public:
-    int deviceChannelCount() const { return m_deviceChannelCount; }
+    int deviceChannelCount() const { return session()->channelCount(); }
 };
 
 using Script = std::function<QByteArray(const PtyPeer::Request &)>;

@@ -8,7 +8,7 @@
 // Header-only: it needs the window and widget libraries, which the shared
 // test-support library does not link.
 
-#include "app/dialogs.h"
+#include "widgets/dialogs.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
 #include "link/commands.h"

@@ -1,4 +1,4 @@
-#include "portlist.h"
+#include "core/portlist.h"
 
 namespace portlist {
 

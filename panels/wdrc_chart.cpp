@@ -1,13 +1,5 @@
-#include "alg/wdrc_chart.h"
+#include "panels/wdrc_chart.h"
 
-#include "app/mainwindow.h"
-#include "ui_chearingaidvmainwindow.h"
-
-#include "core/wdrc_curve.h"
-#include "widgets/cwdrcitemwidget.h"
-
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -62,35 +54,4 @@ void WdrcCurveChart::setCurve(const QVector<QPointF> &points)
 {
     // One replacement instead of clear + appends: the view repaints once.
     m_series->replace(points);
-}
-
-void CHearingAidvMainWindow::setupWdrcChart()
-{
-    m_wdrcChart = new WdrcCurveChart(ui->graphicsViewFirst, this);
-}
-
-void CHearingAidvMainWindow::redrawWdrcChart(int channel)
-{
-    if (!m_wdrcChart)
-        return;
-    // Looked up by name among the rows in use: a channel without a row in
-    // use draws the curve of all-zero values.
-    float gain = 0, ct = 0, cr = 0, mpo = 0;
-    const auto rows = wdrcRowsInUse();
-    for (CWDRCItemWidget *row : rows) {
-        if (auto *b = row->findChild<QComboBox *>(QStringLiteral("GainComBox_%1").arg(channel)))
-            gain = b->currentText().toFloat();
-        if (auto *b = row->findChild<QComboBox *>(QStringLiteral("CTComBox_%1").arg(channel)))
-            ct = b->currentText().toFloat();
-        if (auto *b = row->findChild<QComboBox *>(QStringLiteral("MPOComBox_%1").arg(channel)))
-            mpo = b->currentText().toFloat();
-        if (auto *b = row->findChild<QDoubleSpinBox *>(QStringLiteral("CRSpinBox_%1").arg(channel)))
-            cr = float(b->value());
-    }
-    m_wdrcChart->setCurve(algo::wdrcCurve(gain, ct, cr, mpo));
-}
-
-void CHearingAidvMainWindow::on_FrequencyBandCoBoxFirst_activated(int index)
-{
-    redrawWdrcChart(index);
 }

@@ -1,0 +1,139 @@
+// The window's fixed slot names, each forwarding to the panel that does the
+// work. The form connects the on_<object>_<signal> slots by name; the other
+// slots are the names the rest of the system knows the window by.
+#include "mainwindow.h"
+#include "ui_chearingaidvmainwindow.h"
+
+#include "link/commands.h"
+#include "link/routing.h"
+#include "panels/access_panel.h"
+#include "panels/algswitch_panel.h"
+#include "panels/eq_panel.h"
+#include "panels/nrnli_panel.h"
+#include "panels/puretone_panel.h"
+#include "panels/serialport_panel.h"
+#include "panels/statusstrip_panel.h"
+#include "panels/volume_panel.h"
+#include "panels/wdrc_panel.h"
+#include "session/devicesession.h"
+#include "widgets/switchbutton.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QUrl>
+
+namespace {
+const char kUserGuideName[] = "/Korvex助听器控制台使用说明.pdf";
+}
+
+// ---- status strip and link ----
+void CHearingAidvMainWindow::slotShowMsgBox(const QString &text) { m_strip->showError(text); }
+void CHearingAidvMainWindow::slotShowMsgBoxdialog(const QString &text) { m_strip->showInformation(text); }
+void CHearingAidvMainWindow::slotShowMsgDevStatus(const QString &text) { m_strip->showDeviceStatus(text); }
+void CHearingAidvMainWindow::slotStausBarNoOper() { m_strip->showWaiting(); }
+void CHearingAidvMainWindow::slotAllCmdFinshed() { m_strip->showSuccess(); }
+void CHearingAidvMainWindow::slotCmdWriteFinshed(int size, int nBarType) { m_strip->addProgress(size, nBarType); }
+void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state) { emit m_session->portStateChanged(state); }
+void CHearingAidvMainWindow::slotInitUiData(bool isOpen) { if (isOpen) emit m_session->portOpened(); }
+void CHearingAidvMainWindow::slotStartTimer() { m_session->startResponseTimer(); }
+void CHearingAidvMainWindow::slotStopTimer() { m_session->stopResponseTimer(); }
+void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result) { m_session->handleAnswerResult(cmd, subCmd, result); }
+
+// ---- serial-port page ----
+void CHearingAidvMainWindow::slotSerialNameBoxRefresh() { m_serialPort->refreshPorts(); }
+void CHearingAidvMainWindow::on_RestoreSerialBtn_clicked() { m_serialPort->refreshPorts(); }
+void CHearingAidvMainWindow::on_SerialPortOpenBtn_clicked() { m_serialPort->open(); }
+void CHearingAidvMainWindow::on_SerialPortCloseBtn_clicked() { m_serialPort->close(); }
+
+void CHearingAidvMainWindow::on_tabWidget_currentChanged(int index)
+{
+    if (QWidget *target = m_pageFocus.value(ui->tabWidget->widget(index)))
+        target->setFocus();
+}
+
+void CHearingAidvMainWindow::on_userGuiBtn_clicked()
+{
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QString::fromUtf8(kUserGuideName)));
+}
+
+// ---- control answers, by the show type of signalShowVolumeCurrNum ----
+void CHearingAidvMainWindow::slotShowReadCurrCtrlCMDNum(uchar leftChannel, uchar rightChhanle, int nType)
+{
+    switch (nType) {
+    case 0: m_volume->showVolume(leftChannel, rightChhanle); break;
+    case 1: m_volume->showMute(leftChannel, rightChhanle); break;
+    case 2: m_algSwitch->showParamSet(leftChannel); break;
+    case 3: m_volume->showMode(leftChannel); break;
+    case 4: m_algSwitch->showStageBytes({leftChannel, rightChhanle}); break;
+    default: break;
+    }
+}
+
+// Kinds 0 and 1: permission obtained or cleared. Kinds 2 to 4 carry flash
+// results for the flash page, whose tab is removed from the window.
+void CHearingAidvMainWindow::slotFlashDataUpdata(const QString &, int type) { m_access->showPermissionResult(type); }
+
+// ---- volume, mute, listening mode ----
+void CHearingAidvMainWindow::on_VolumeAdd_clicked() { m_volume->volumeUp(); }
+void CHearingAidvMainWindow::on_VolumeLessen_clicked() { m_volume->volumeDown(); }
+void CHearingAidvMainWindow::slotVolumeChannelSelectClicked() { m_volume->earSelectionClicked(); }
+void CHearingAidvMainWindow::slotVolumeMuteSwithBtnClicked(bool checked) { m_volume->muteSwitched(qobject_cast<SwitchButton *>(sender()), checked); }
+void CHearingAidvMainWindow::slotChangeModeTypeBtnClick() { m_volume->modeClicked(qobject_cast<QAbstractButton *>(sender())); }
+
+// ---- algorithm switches and parameter sets ----
+void CHearingAidvMainWindow::slotAlgSwitchBtnClicked(bool checked) { m_algSwitch->switchFlipped(qobject_cast<SwitchButton *>(sender()), checked); }
+void CHearingAidvMainWindow::slotChangeAlgArgBtnClick() { m_algSwitch->paramSetClicked(sender()); }
+
+// ---- passwords ----
+void CHearingAidvMainWindow::on_getInitPasswordBt_clicked() { m_access->setInitialPassword(); }
+void CHearingAidvMainWindow::on_getPermissionBt_clicked() { m_access->obtainPermission(); }
+void CHearingAidvMainWindow::on_changePasswdBt_clicked() { m_access->changePassword(); }
+void CHearingAidvMainWindow::on_clearPasswdBt_clicked() { m_access->clearPassword(); }
+void CHearingAidvMainWindow::on_InitPasswordEdit_textChanged(const QString &) { m_access->initPasswordEdited(); }
+void CHearingAidvMainWindow::on_permPasswdLE_textChanged(const QString &) { m_access->permPasswordEdited(); }
+void CHearingAidvMainWindow::on_changeOldpaswdLE_textChanged(const QString &) { m_access->changePasswordEdited(); }
+void CHearingAidvMainWindow::on_clearPaswdLE_textChanged(const QString &) { m_access->clearPasswordEdited(); }
+
+// ---- pure tone ----
+void CHearingAidvMainWindow::on_voiceCtrlBt_clicked() { m_pureTone->play(); }
+void CHearingAidvMainWindow::on_soundPresLE_textChanged(const QString &) { m_pureTone->fieldEdited(); }
+
+// ---- WDRC ----
+void CHearingAidvMainWindow::on_WDRCReadArgTogether_clicked() { m_wdrc->readAll(); }
+void CHearingAidvMainWindow::on_WDRCwriteArgTogether_clicked() { m_wdrc->writeAll(); }
+void CHearingAidvMainWindow::on_WDRCReadArg_clicked() { m_wdrc->readSeparate(); }
+void CHearingAidvMainWindow::on_WDRCwriteArg_clicked() { m_wdrc->writeSeparate(); }
+void CHearingAidvMainWindow::on_WDRCATLineEdit_textChanged(const QString &) { m_wdrc->timeEdited(); }
+void CHearingAidvMainWindow::slotShowChannelCountDefault() { m_wdrc->showChannelCountDefault(); }
+void CHearingAidvMainWindow::on_WDRCChannelCounBox_currentTextChanged(const QString &arg1) { m_wdrc->channelCountChanged(arg1); }
+void CHearingAidvMainWindow::slotWDRCSigalClicked() { m_wdrc->channelClicked(); }
+void CHearingAidvMainWindow::slotIsSelectAllCheckBox(bool isChecked) { m_wdrc->selectAll(isChecked); }
+void CHearingAidvMainWindow::slotSetWDRCComBoxIndexSynchronization(int value) { m_wdrc->comboSynchronised(qobject_cast<QComboBox *>(sender()), value); }
+void CHearingAidvMainWindow::slotSetWDRCSpinBoxValueSynchronization(double value) { m_wdrc->crSynchronised(qobject_cast<QDoubleSpinBox *>(sender()), value); }
+void CHearingAidvMainWindow::on_FrequencyBandCoBoxFirst_activated(int index) { m_wdrc->channelPicked(index); }
+
+// ---- EQ ----
+void CHearingAidvMainWindow::on_EQArgRead64ChannelBtn_clicked() { m_eq->read(); }
+void CHearingAidvMainWindow::on_EQArgWrite64ChannelBtn_clicked() { m_eq->write(); }
+void CHearingAidvMainWindow::slotSetEqSliderPosSynchronization(int newValue) { m_eq->sliderMoved(qobject_cast<QSlider *>(sender()), newValue); }
+void CHearingAidvMainWindow::slotEqSigalClicked() { m_eq->bandClicked(); }
+void CHearingAidvMainWindow::slotEQArgIsSelectAllCheckBox(bool isChecked) { m_eq->selectAll(isChecked); }
+
+// ---- NR and NLI ----
+void CHearingAidvMainWindow::on_NoiseHorizontalSlider_valueChanged(int value) { m_nrNli->nrAmountChanged(value); }
+void CHearingAidvMainWindow::on_NRARGReadBtn_clicked() { m_nrNli->readNr(); }
+void CHearingAidvMainWindow::on_NRARGWriteBtn_clicked() { m_nrNli->writeNr(); }
+void CHearingAidvMainWindow::on_NRNLIDataReadBtn_clicked() { m_nrNli->readNli(); }
+void CHearingAidvMainWindow::on_NRNLIDataWriteBtn_clicked() { m_nrNli->writeNli(); }
+void CHearingAidvMainWindow::on_NRNLICalibrationLeftLineEdit_textChanged(const QString &) { m_nrNli->calibrationEdited(); }
+
+// The read type of signalShowAlgCmdReadData names a subcommand of group 2;
+// the answer goes to whoever handles that command.
+void CHearingAidvMainWindow::slotShowAlgeriaCmdReadData(int nReadType, const QVector<uchar> &boyData)
+{
+    if (const auto sub = routing::subCommandOf(routing::Target::AlgRead, nReadType))
+        m_session->dispatchAnswer(cmd::Algorithm, *sub, boyData);
+}

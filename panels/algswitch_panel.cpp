@@ -1,0 +1,116 @@
+#include "algswitch_panel.h"
+
+#include "link/commands.h"
+#include "link/routing.h"
+#include "widgets/switchbutton.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+
+using ops::Stage;
+
+AlgSwitchPanel::AlgSwitchPanel(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+    Q_ASSERT(m_w.switches.size() == ops::kStageCount && m_w.labels.size() == ops::kStageCount);
+    for (int s = 0; s < ops::kStageCount; ++s) {
+        SwitchButton *sw = m_w.switches.at(s);
+        sw->setChecked(false);
+        sw->setEnabled(true);
+        m_w.labels.at(s)->setEnabled(true);
+        connect(sw, &SwitchButton::checkedChanged, this, [this, sw](bool checked) { switchFlipped(sw, checked); });
+    }
+    for (int n = 1; n <= ops::kParamSetCount; ++n) {
+        auto *b = m_w.paramSetGroup->findChild<QAbstractButton *>(
+            QStringLiteral("%1%2").arg(QLatin1String(ops::paramSetButtonPrefix())).arg(n));
+        if (b)
+            connect(b, &QAbstractButton::clicked, this, [this, b] { paramSetClicked(b); });
+    }
+
+    using namespace cmd;
+    session->onAnswer(Control, control::ReadAlgSwitches, this, [this](const QVector<uchar> &p) {
+        const auto v = routing::ctrlValues(control::ReadAlgSwitches, p);
+        showStageBytes({v.left, v.right});
+    });
+    session->onAnswer(Control, control::ReadParamSet, this, [this](const QVector<uchar> &p) {
+        showParamSet(routing::ctrlValues(control::ReadParamSet, p).left);
+    });
+}
+
+DeviceRequests AlgSwitchPanel::switchReadRequests() const
+{
+    return {{cmd::Control, cmd::control::ReadAlgSwitches, {}}};
+}
+
+DeviceRequests AlgSwitchPanel::paramSetReadRequests() const
+{
+    return {{cmd::Control, cmd::control::ReadParamSet, {}}, {cmd::Algorithm, cmd::alg::ReadChannelCount, {}}};
+}
+
+void AlgSwitchPanel::showStageBytes(ops::StageBytes bytes)
+{
+    m_session->setStageBytes(bytes);
+    for (int s = 0; s < ops::kStageCount; ++s) {
+        const bool enabled = ops::stageEnabled(bytes, Stage(s));
+        m_w.switches.at(s)->setEnabled(enabled);
+        m_w.labels.at(s)->setEnabled(enabled);
+        // Does not emit checkedChanged, so nothing is sent back.
+        m_w.switches.at(s)->setChecked(bytes.isOn(Stage(s)));
+    }
+}
+
+void AlgSwitchPanel::switchFlipped(SwitchButton *sw, bool checked)
+{
+    if (!sw)
+        return;
+    const auto stage = ops::stageOfSwitch(sw->objectName());
+    if (!stage)
+        return;
+    if (!m_session->isPortOpen()) {
+        sw->setChecked(!checked);
+        m_session->showInformation(QStringLiteral("请先连接助听器"));
+        return;
+    }
+    const ops::StageBytes after = ops::flipStage(m_session->stageBytes(), *stage, checked);
+    if (m_session->submit({{cmd::Control, cmd::control::SetAlgSwitches, after.payload()},
+                           {cmd::Control, cmd::control::ReadAlgSwitches, {}}})
+        != 0) {
+        // Refused (the worker has shown why): keep bytes and switch as the
+        // device last had them.
+        sw->setChecked(!checked);
+        return;
+    }
+    // Show the request at once; the read-back answer has the last word.
+    showStageBytes(after);
+}
+
+void AlgSwitchPanel::paramSetClicked(QObject *button)
+{
+    if (!button)
+        return;
+    const auto set = ops::paramSetOfButton(button->objectName());
+    if (!set)
+        return;
+    DeviceRequests op{{cmd::Control, cmd::control::SelectParamSet, QByteArray(1, char(*set))}};
+    op += paramSetReadRequests();
+    if (m_reload)
+        op += m_reload();
+    op += paramSetReadRequests();
+    if (m_session->submit(op) != 0)
+        return;
+    const auto on = [this](Stage s) { return m_w.switches.at(int(s))->isChecked(); };
+    if (ops::paramSetReminderNeeded(on(Stage::FFT), on(Stage::WDRC), on(Stage::EQ), on(Stage::NR)))
+        m_session->showInformation(ops::paramSetReminderText());
+}
+
+void AlgSwitchPanel::showParamSet(uchar set)
+{
+    for (int n = 1; n <= ops::kParamSetCount; ++n) {
+        auto *b = m_w.paramSetGroup->findChild<QAbstractButton *>(
+            QStringLiteral("%1%2").arg(QLatin1String(ops::paramSetButtonPrefix())).arg(n));
+        if (b)
+            b->setStyleSheet(ops::paramSetButtonStyle(n, set));
+    }
+}

@@ -1,0 +1,139 @@
+#include "nrnli_panel.h"
+
+#include "core/alg_bytes.h"
+#include "core/nrnli_codec.h"
+#include "link/commands.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+
+namespace {
+QString shortAnswerText(const QString &what)
+{
+    return QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(what);
+}
+} // namespace
+
+NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+    const QRegularExpression calibration(QString::fromLatin1(algo::kNliCalibrationPattern));
+    m_w.nliLeft->setValidator(new QRegularExpressionValidator(calibration, this));
+    m_w.nliRight->setValidator(new QRegularExpressionValidator(calibration, this));
+    // The left field reaches calibrationEdited through the window; the right
+    // one shares it.
+    connect(m_w.nliRight, &QLineEdit::textChanged, this, &NrNliPanel::calibrationEdited);
+    m_w.nrAmountText->setText(QString::number(m_w.nrAmount->value()));
+
+    // An answer holding only the result code carries nothing to show.
+    session->onAnswer(cmd::Algorithm, cmd::alg::ReadNr, this, [this](const QVector<uchar> &p) {
+        const QByteArray body = algo::answerBody(p);
+        if (!body.isEmpty() && !showNrPayload(body)) {
+            qDebug() << "NR answer too short:" << p.size() << "bytes";
+            m_session->showInformation(shortAnswerText(QStringLiteral("NR")));
+        }
+    });
+    session->onAnswer(cmd::Algorithm, cmd::alg::ReadNli, this, [this](const QVector<uchar> &p) {
+        const QByteArray body = algo::answerBody(p);
+        if (!body.isEmpty() && !showNliPayload(body)) {
+            qDebug() << "NLI answer too short:" << p.size() << "bytes";
+            m_session->showInformation(shortAnswerText(QStringLiteral("NLI")));
+        }
+    });
+}
+
+DeviceRequests NrNliPanel::nrReadRequests() const
+{
+    return {{cmd::Algorithm, cmd::alg::ReadNr, {}}};
+}
+
+DeviceRequests NrNliPanel::nliReadRequests() const
+{
+    return {{cmd::Algorithm, cmd::alg::ReadNli, {}}};
+}
+
+QByteArray NrNliPanel::nrPayloadFromPanel() const
+{
+    return algo::buildNrPayload(m_w.nrAmount->value());
+}
+
+QByteArray NrNliPanel::nliPayloadFromPanel() const
+{
+    const auto left = algo::nliCalibrationFromText(m_w.nliLeft->text().trimmed());
+    const auto right = algo::nliCalibrationFromText(m_w.nliRight->text().trimmed());
+    if (!left || !right)
+        return QByteArray();
+    return algo::buildNliPayload(*left, *right);
+}
+
+bool NrNliPanel::showNrPayload(const QByteArray &payload)
+{
+    const std::optional<int> amount = algo::decodeNrPayload(payload);
+    if (!amount)
+        return false;
+    // Not blocked: the label beside the slider follows through its own slot.
+    m_w.nrAmount->setValue(*amount);
+    return true;
+}
+
+bool NrNliPanel::showNliPayload(const QByteArray &payload)
+{
+    const std::optional<algo::NliValues> v = algo::decodeNliPayload(payload);
+    if (!v)
+        return false;
+    m_w.nliLevel->setText(QString::number(v->level));
+    m_w.nliLeft->setText(QString::number(v->left));
+    m_w.nliRight->setText(QString::number(v->right));
+    return true;
+}
+
+void NrNliPanel::nrAmountChanged(int value)
+{
+    m_w.nrAmountText->setText(QString::number(value));
+}
+
+int NrNliPanel::readNr()
+{
+    return m_session->submit(nrReadRequests());
+}
+
+int NrNliPanel::readNli()
+{
+    return m_session->submit(nliReadRequests());
+}
+
+void NrNliPanel::writeNr()
+{
+    if (m_session->send(cmd::Algorithm, cmd::alg::WriteNr, nrPayloadFromPanel()) != 0)
+        return;
+    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NR))
+        m_session->showInformation(QStringLiteral("请使FFT及NR开关处于打开状态"));
+}
+
+void NrNliPanel::writeNli()
+{
+    // Empty, or a text the validator never saw (restored from the settings
+    // file): either way there is no calibration value to send.
+    const QByteArray payload = nliPayloadFromPanel();
+    if (payload.isEmpty()) {
+        m_session->showError(QStringLiteral("请输入正确的噪声等级识别的校准值参数"));
+        return;
+    }
+    // Read back at once: the device's values and the level it measures now.
+    if (m_session->submit(DeviceRequests{{cmd::Algorithm, cmd::alg::WriteNli, payload}} + nliReadRequests()) != 0)
+        return;
+    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NLI))
+        m_session->showInformation(QStringLiteral("请使FFT及NLI开关处于打开状态"));
+}
+
+void NrNliPanel::calibrationEdited()
+{
+    if (!m_w.nliError->text().isEmpty())
+        m_w.nliError->clear();
+}

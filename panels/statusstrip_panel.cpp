@@ -1,0 +1,125 @@
+#include "statusstrip_panel.h"
+
+#include "panels/statusstrip.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace statusstrip {
+
+QString progressText(int value, int minimum, int maximum)
+{
+    double percent = 0.0;
+    if (maximum > minimum)
+        percent = (double(value) - double(minimum)) * 100.0 / (double(maximum) - double(minimum));
+    return QStringLiteral("读/写进度为: %1%").arg(percent, 0, 'f', 2);
+}
+
+} // namespace statusstrip
+
+StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+    connect(session, &DeviceSession::errorShown, this, &StatusStripPanel::showError);
+    connect(session, &DeviceSession::informationShown, this, &StatusStripPanel::showInformation);
+    connect(session, &DeviceSession::deviceStatusChanged, this, &StatusStripPanel::showDeviceStatus);
+    connect(session, &DeviceSession::operationStarted, this, &StatusStripPanel::showWaiting);
+    connect(session, &DeviceSession::operationFinished, this, &StatusStripPanel::showSuccess);
+    connect(session, &DeviceSession::transferProgress, this, &StatusStripPanel::addProgress);
+    connect(session, &DeviceSession::portStateChanged, this, [this](bool open) {
+        qInfo().noquote() << (open ? "port opened" : "port closed");
+        if (open)
+            return;
+        showDeviceStatus(QStringLiteral("未连接"));
+        resetProgress();
+        showIdle();
+    });
+    connect(session, &DeviceSession::portClosing, this, &StatusStripPanel::resetProgress);
+    resetProgress();
+}
+
+void StatusStripPanel::showState(State state, const QString &text)
+{
+    if (m_shownState != int(state)) {
+        const char *lamp = "gray";
+        const char *colour = "black";
+        if (state == State::Success)
+            lamp = colour = "green";
+        else if (state == State::Error)
+            lamp = colour = "red";
+        m_w.lamp->setStyleSheet(statusstrip::lampStyle(lamp));
+        m_w.result->setStyleSheet(statusstrip::textStyle(colour));
+        m_shownState = int(state);
+    }
+    m_w.result->setText(text);
+}
+
+void StatusStripPanel::showError(const QString &text)
+{
+    // Every error the technician saw ends up in the hourly log, so a failed
+    // station can be diagnosed afterwards. No caller passes secrets here.
+    qInfo().noquote() << "error shown:" << text;
+    showState(State::Error, text);
+}
+
+void StatusStripPanel::showInformation(const QString &text)
+{
+    Dialogs::information(m_w.dialogParent, tr("提示"), text);
+}
+
+void StatusStripPanel::showDeviceStatus(const QString &text)
+{
+    if (m_w.deviceStatus->text() != text)
+        m_w.deviceStatus->setText(text);
+}
+
+void StatusStripPanel::showWaiting()
+{
+    showState(State::Waiting, QStringLiteral("等待结果"));
+}
+
+void StatusStripPanel::showSuccess()
+{
+    showState(State::Success, QStringLiteral("操作成功"));
+}
+
+void StatusStripPanel::showIdle()
+{
+    showState(State::Idle, QStringLiteral("无操作"));
+}
+
+void StatusStripPanel::resetProgress()
+{
+    m_w.progress->setMinimum(0);
+    m_w.progress->setValue(0);
+    updateProgressText();
+}
+
+void StatusStripPanel::updateProgressText()
+{
+    QProgressBar *bar = m_w.progress;
+    bar->setFormat(statusstrip::progressText(bar->value(), bar->minimum(), bar->maximum()));
+}
+
+void StatusStripPanel::addProgress(int size, int nBarType)
+{
+    int total = 0;
+    if (nBarType == 1)
+        total = m_session->downloadTotal();
+    else if (nBarType == 0)
+        total = m_session->readBackTotal();
+    else
+        return;
+    QProgressBar *bar = m_w.progress;
+    bar->show();
+    bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A range of 0..0 would turn the bar into a busy indicator.
+    bar->setMaximum(qMax(total, bar->minimum() + 1));
+    bar->setValue(bar->value() + size);
+    updateProgressText();
+}

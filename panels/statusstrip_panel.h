@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DeviceSession;
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+// The strip at the bottom of the window: the result lamp and text, the device
+// status, the transfer progress, and the "提示" box. Every panel reports
+// through the session; this shows it.
+class StatusStripPanel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Widgets
+    {
+        QWidget *dialogParent = nullptr;
+        QWidget *lamp = nullptr;        // isSuccessStatusShowWidget
+        QLabel *result = nullptr;       // errorMsgShowLabel
+        QLabel *deviceStatus = nullptr; // statusBarShowDeviceStatusLabel
+        QProgressBar *progress = nullptr;
+    };
+
+    StatusStripPanel(DeviceSession *session, const Widgets &w, QObject *parent = nullptr);
+
+    void showError(const QString &text);
+    void showInformation(const QString &text);
+    void showDeviceStatus(const QString &text);
+    void showWaiting();
+    void showSuccess();
+    void showIdle();
+    void resetProgress();
+    void addProgress(int size, int nBarType);
+
+private:
+    enum class State { Idle, Waiting, Success, Error };
+    void showState(State state, const QString &text);
+    void updateProgressText();
+
+    DeviceSession *m_session;
+    Widgets m_w;
+    // The lamp and text are restyled only when the state changes: a long
+    // transfer passes through "等待结果" hundreds of times.
+    int m_shownState = -1;
+};

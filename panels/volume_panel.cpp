@@ -1,0 +1,170 @@
+#include "volume_panel.h"
+
+#include "core/control_codec.h"
+#include "link/commands.h"
+#include "link/routing.h"
+#include "widgets/switchbutton.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+QString notConnectedText()
+{
+    return QStringLiteral("请先连接助听器");
+}
+} // namespace
+
+VolumePanel::VolumePanel(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+    for (QAbstractButton *ear : {m_w.leftEar, m_w.rightEar})
+        connect(ear, &QAbstractButton::clicked, this, &VolumePanel::earSelectionClicked);
+    for (SwitchButton *sw : {m_w.leftMute, m_w.rightMute}) {
+        connect(sw, &SwitchButton::checkedChanged, this, [this, sw](bool checked) { muteSwitched(sw, checked); });
+    }
+
+    // Mode 3 can be reported by the device but not chosen here.
+    if (auto *three = m_w.modeGroup->findChild<QRadioButton *>(
+            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(3)))
+        three->hide();
+    if (auto *zero = m_w.modeGroup->findChild<QRadioButton *>(
+            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(0)))
+        zero->setChecked(true);
+    for (QRadioButton *b : modeButtons()) {
+        connect(b, &QAbstractButton::clicked, this, [this, b] { modeClicked(b); });
+        m_modeRemembered.insert(b->objectName(), b->isChecked());
+    }
+
+    using namespace cmd;
+    const auto ctrl = [](const QVector<uchar> &p, uchar sub) { return routing::ctrlValues(sub, p); };
+    session->onAnswer(Control, control::ReadVolume, this, [this, ctrl](const QVector<uchar> &p) {
+        const auto v = ctrl(p, control::ReadVolume);
+        showVolume(v.left, v.right);
+    });
+    session->onAnswer(Control, control::ReadMute, this, [this, ctrl](const QVector<uchar> &p) {
+        const auto v = ctrl(p, control::ReadMute);
+        showMute(v.left, v.right);
+    });
+    session->onAnswer(Control, control::ReadListeningMode, this,
+                      [this, ctrl](const QVector<uchar> &p) { showMode(ctrl(p, control::ReadListeningMode).left); });
+}
+
+DeviceRequests VolumePanel::volumeReadRequests() const
+{
+    return {{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadMute, {}}};
+}
+
+DeviceRequests VolumePanel::modeReadRequests() const
+{
+    return {{cmd::Control, cmd::control::ReadListeningMode, {}}};
+}
+
+QList<QRadioButton *> VolumePanel::modeButtons() const
+{
+    QList<QRadioButton *> buttons;
+    const auto children = m_w.modeGroup->findChildren<QRadioButton *>();
+    for (QRadioButton *b : children) {
+        if (ops::modeNumberOfButton(b->objectName()))
+            buttons.append(b);
+    }
+    return buttons;
+}
+
+void VolumePanel::earSelectionClicked()
+{
+    if (!m_w.leftEar->isChecked() && !m_w.rightEar->isChecked())
+        m_w.leftEar->setChecked(true);
+}
+
+void VolumePanel::sendVolumeStep(uchar subCmd)
+{
+    const uchar mask = ops::channelMask(m_w.leftEar->isChecked(), m_w.rightEar->isChecked());
+    m_session->submit({{cmd::Control, subCmd, QByteArray(1, char(mask))},
+                       {cmd::Control, cmd::control::ReadVolume, {}}});
+}
+
+void VolumePanel::volumeUp()
+{
+    sendVolumeStep(cmd::control::VolumeUp);
+}
+
+void VolumePanel::volumeDown()
+{
+    sendVolumeStep(cmd::control::VolumeDown);
+}
+
+void VolumePanel::muteSwitched(SwitchButton *flipped, bool checked)
+{
+    if (!m_session->isPortOpen()) {
+        if (flipped)
+            flipped->setChecked(!checked);
+        m_session->showInformation(notConnectedText());
+        return;
+    }
+    const uchar mask = ops::muteMask(m_w.leftMute->isChecked(), m_w.rightMute->isChecked());
+    if (m_session->submit({{cmd::Control, cmd::control::SetMute, QByteArray(1, char(mask))},
+                           {cmd::Control, cmd::control::ReadMute, {}}})
+            != 0
+        && flipped) {
+        // The port went away between the check and the send: the worker has
+        // said so already; the switch must not claim a state never sent.
+        flipped->setChecked(!checked);
+    }
+}
+
+void VolumePanel::restoreRememberedMode()
+{
+    for (QRadioButton *b : modeButtons()) {
+        if (m_modeRemembered.value(b->objectName(), false))
+            b->setChecked(true);
+    }
+}
+
+void VolumePanel::modeClicked(QAbstractButton *clicked)
+{
+    if (!clicked)
+        return;
+    if (!m_session->isPortOpen()) {
+        restoreRememberedMode();
+        m_session->showInformation(notConnectedText());
+        return;
+    }
+    const auto mode = ops::modeNumberOfButton(clicked->objectName());
+    if (!mode)
+        return;
+    if (m_session->submit({{cmd::Control, cmd::control::SetListeningMode, QByteArray(1, char(*mode))},
+                           {cmd::Control, cmd::control::ReadListeningMode, {}}})
+        != 0) {
+        restoreRememberedMode();
+        return;
+    }
+    for (QRadioButton *b : modeButtons()) {
+        const bool remembered = b == clicked ? clicked->isChecked() : !clicked->isChecked();
+        m_modeRemembered.insert(b->objectName(), remembered);
+    }
+}
+
+void VolumePanel::showVolume(uchar left, uchar right)
+{
+    m_w.rightVolume->setText(ops::volumeText(right));
+    m_w.leftVolume->setText(ops::volumeText(left));
+}
+
+void VolumePanel::showMute(uchar leftBit, uchar rightBit)
+{
+    // SwitchButton::setChecked does not emit checkedChanged: no mute command
+    // goes back to the device.
+    m_w.leftMute->setChecked(ops::soundOnFromMuteBit(leftBit));
+    m_w.rightMute->setChecked(ops::soundOnFromMuteBit(rightBit));
+}
+
+void VolumePanel::showMode(uchar mode)
+{
+    if (auto *b = m_w.modeGroup->findChild<QRadioButton *>(
+            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(int(mode))))
+        b->setChecked(true);
+}

@@ -1,0 +1,174 @@
+#include "devicesession.h"
+
+#include "link/resulttexts.h"
+#include "link/serialwork.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+DeviceSession::DeviceSession(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<QVector<uchar>>("QVector<uchar>");
+    qRegisterMetaType<ops::StageBytes>();
+
+    m_worker = new SerialWork;
+    SerialWork *w = m_worker;
+    connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
+    connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
+    connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
+    connect(w, &SerialWork::signalShowNoOper, this, &DeviceSession::operationStarted);
+    connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::operationFinished);
+    connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
+    connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
+    connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
+    connect(w, &SerialWork::signaleStartTimer, this, &DeviceSession::startResponseTimer);
+    connect(w, &SerialWork::signaleStopTimer, this, &DeviceSession::stopResponseTimer);
+    connect(w, &SerialWork::signalAnswer, this, &DeviceSession::dispatchAnswer);
+    connect(w, &SerialWork::signaSerialportStateChanged, this, [this](bool open) {
+        if (open)
+            m_unsupportedCountReported = false;
+        emit portStateChanged(open);
+    });
+    connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
+        if (!isOpen)
+            return;
+        setChannelCount(4);
+        emit portOpened();
+    });
+
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("serial"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start(QThread::InheritPriority);
+}
+
+DeviceSession::~DeviceSession()
+{
+    if (m_worker) {
+        // The timer lives in this thread; stop it before its worker goes away.
+        m_worker->responseTimer()->stop();
+        disconnect(m_worker, nullptr, this, nullptr);
+    }
+    m_thread->quit();
+    m_thread->wait();
+    // finished -> deleteLater has destroyed the worker in its own thread.
+    m_worker = nullptr;
+}
+
+bool DeviceSession::isPortOpen() const
+{
+    return m_worker && m_worker->isPortOpen();
+}
+
+void DeviceSession::openPort(const QString &port, int baudRate)
+{
+    QMetaObject::invokeMethod(m_worker, "slotInitSerial", Qt::QueuedConnection, Q_ARG(QString, port),
+                              Q_ARG(int, baudRate));
+}
+
+void DeviceSession::closePort()
+{
+    emit portClosing();
+    QMetaObject::invokeMethod(m_worker, "slotCloseSerial", Qt::QueuedConnection);
+}
+
+int DeviceSession::submit(const DeviceRequests &frames)
+{
+    for (const DeviceRequest &r : frames) {
+        if (m_worker->sendCmd(r.cmd, r.subCmd, r.payload) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int DeviceSession::send(uchar cmd, uchar subCmd, const QByteArray &payload)
+{
+    return submit({{cmd, subCmd, payload}});
+}
+
+void DeviceSession::onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHandler handler)
+{
+    m_handlers.insert(key(cmd, subCmd), Handler{context, std::move(handler)});
+}
+
+void DeviceSession::dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
+{
+    const auto it = m_handlers.constFind(key(cmd, subCmd));
+    if (it == m_handlers.constEnd() || !it->context)
+        return;
+    it->call(payload);
+}
+
+void DeviceSession::showError(const QString &text)
+{
+    emit errorShown(text);
+}
+
+void DeviceSession::showInformation(const QString &text)
+{
+    emit informationShown(text);
+}
+
+void DeviceSession::setChannelCount(int n)
+{
+    if (m_channelCount == n)
+        return;
+    m_channelCount = n;
+    emit channelCountChanged(n);
+}
+
+bool DeviceSession::takeUnsupportedCountReport(int count)
+{
+    Q_UNUSED(count)
+    if (m_unsupportedCountReported)
+        return false;
+    m_unsupportedCountReported = true;
+    return true;
+}
+
+void DeviceSession::setStageBytes(ops::StageBytes bytes)
+{
+    m_stages = bytes;
+    emit stageBytesChanged(bytes);
+}
+
+void DeviceSession::setParamSetCount(int n)
+{
+    m_paramSetCount = n;
+    emit paramSetCountChanged(n);
+}
+
+void DeviceSession::clearReportCfgAllUnsupported()
+{
+    m_reportCfgAllUnsupported = false;
+}
+
+void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
+{
+    emit answerResult(cmd, subCmd, result);
+    const AnswerDecision d = decideAnswer(cmd, subCmd, result, m_reportCfgAllUnsupported);
+    if (d.goOn) {
+        if (m_worker)
+            QMetaObject::invokeMethod(m_worker, "slotSendNextCmd", Qt::QueuedConnection);
+        return;
+    }
+    emit errorShown(d.message);
+}
+
+void DeviceSession::startResponseTimer()
+{
+    if (!m_worker)
+        return;
+    QTimer *timer = m_worker->responseTimer();
+    timer->setSingleShot(true);
+    timer->start(3000);
+}
+
+void DeviceSession::stopResponseTimer()
+{
+    if (m_worker && m_worker->responseTimer()->isActive())
+        m_worker->responseTimer()->stop();
+}

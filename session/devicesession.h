@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/control_codec.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QThread;
+class SerialWork;
+
+// One frame of an operation: what a panel asks the device.
+struct DeviceRequest
+{
+    uchar cmd = 0;
+    uchar subCmd = 0;
+    QByteArray payload;
+};
+using DeviceRequests = QVector<DeviceRequest>;
+
+// The connected hearing aid as every panel sees it. It owns the serial worker
+// and the thread it runs in, hands the device's answers to whoever asked for
+// them by (group, subcommand), and keeps what several panels must agree on:
+// the channel count, the stage bytes, the permission level, the parameter-set
+// count, the device's firmware version, transfer totals and the last file.
+// Panels talk to each other only through here; none of it touches a widget.
+class DeviceSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceSession(QObject *parent = nullptr);
+    ~DeviceSession() override;
+
+    SerialWork *worker() const { return m_worker; }
+    QThread *workerThread() const { return m_thread; }
+    bool isPortOpen() const;
+
+    // Opening and closing run in the worker's thread; the outcome comes back
+    // as portStateChanged / portOpened.
+    void openPort(const QString &port, int baudRate);
+    void closePort();
+
+    // One operation: its frames go out one after the other, and the first
+    // refusal drops the rest. 0 = queued, -1 = not sent (the port is not
+    // open; the worker has said so).
+    int submit(const DeviceRequests &frames);
+    int send(uchar cmd, uchar subCmd, const QByteArray &payload = QByteArray());
+
+    // The handler gets every successful answer to (cmd, subCmd), whole
+    // payload, result code first. One handler per command; it is dropped
+    // with its context object.
+    using AnswerHandler = std::function<void(const QVector<uchar> &payload)>;
+    void onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHandler handler);
+    // Hands an answer to its handler as if it had come off the line; the
+    // window's fixed answer slots and the file previews go through here.
+    void dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
+
+    // Messages for the status strip (red) and the "提示" box.
+    void showError(const QString &text);
+    void showInformation(const QString &text);
+
+    // ---- state shared by panels ----
+    // WDRC channel count the device runs with; 4 until it says otherwise.
+    int channelCount() const { return m_channelCount; }
+    void setChannelCount(int n);
+    // Reported once per connection: an unsupported count comes with every
+    // count query, and one box is enough.
+    bool takeUnsupportedCountReport(int count);
+
+    ops::StageBytes stageBytes() const { return m_stages; }
+    bool stageOn(ops::Stage stage) const { return m_stages.isOn(stage); }
+    void setStageBytes(ops::StageBytes bytes);
+
+    // Number of parameter sets the device reported (0 until it does).
+    int paramSetCount() const { return m_paramSetCount; }
+    void setParamSetCount(int n);
+
+    QString firmwareVersion() const { return m_firmwareVersion; }
+    void setFirmwareVersion(const QString &version) { m_firmwareVersion = version; }
+
+    // True until the first configuration read-all or write-all: until then
+    // the device's "not supported" for audio compensation is reported.
+    bool reportCfgAllUnsupported() const { return m_reportCfgAllUnsupported; }
+    void clearReportCfgAllUnsupported();
+
+    // Progress maxima of the transfer under way: nBarType 1 (downloads) and
+    // 0 (read-backs), set before its frames are queued.
+    int downloadTotal() const { return m_downloadTotal; }
+    int readBackTotal() const { return m_readBackTotal; }
+    void setDownloadTotal(int n) { m_downloadTotal = n; }
+    void setReadBackTotal(int n) { m_readBackTotal = n; }
+
+    QString lastDirectory() const { return m_lastDirectory; }
+    void setLastDirectory(const QString &dir) { m_lastDirectory = dir; }
+    QString lastFile() const { return m_lastFile; }
+    void setLastFile(const QString &path) { m_lastFile = path; }
+
+public slots:
+    // The result of every accepted answer: go on with the operation, or stop
+    // it with the message the technician sees.
+    void handleAnswerResult(uchar cmd, uchar subCmd, uchar result);
+    // The worker's response timer lives in this thread and is armed here.
+    void startResponseTimer();
+    void stopResponseTimer();
+
+signals:
+    // Port opened (true) or closed, failed or lost (false).
+    void portStateChanged(bool open);
+    // The port is open and configured: time for the start-up reads.
+    void portOpened();
+    // The technician asked for the port to be closed (it may already be).
+    void portClosing();
+
+    void errorShown(const QString &text);
+    void informationShown(const QString &text);
+    void deviceStatusChanged(const QString &text);
+    void operationStarted();
+    void operationFinished();
+    void answerResult(uchar cmd, uchar subCmd, uchar result);
+    // A transfer chunk acknowledged (nBarType 1) or read (0).
+    void transferProgress(int size, int nBarType);
+    // The device refused the channel-count query: it runs the full count.
+    void channelCountDefaulted();
+
+    void channelCountChanged(int count);
+    void stageBytesChanged(ops::StageBytes bytes);
+    void paramSetCountChanged(int count);
+
+private:
+    struct Handler
+    {
+        QPointer<QObject> context;
+        AnswerHandler call;
+    };
+    static quint16 key(uchar cmd, uchar subCmd) { return quint16(cmd << 8 | subCmd); }
+
+    SerialWork *m_worker = nullptr;
+    QThread *m_thread = nullptr;
+    QHash<quint16, Handler> m_handlers;
+
+    int m_channelCount = 4;
+    bool m_unsupportedCountReported = false;
+    ops::StageBytes m_stages;
+    int m_paramSetCount = 0;
+    QString m_firmwareVersion;
+    bool m_reportCfgAllUnsupported = true;
+    int m_downloadTotal = 0;
+    int m_readBackTotal = 0;
+    QString m_lastDirectory;
+    QString m_lastFile;
+};
+
+Q_DECLARE_METATYPE(ops::StageBytes)
