@@ -2,6 +2,7 @@
 
 #include "crc32.h"
 
+#include <array>
 #include <cstring>
 
 namespace sim {
@@ -27,6 +28,43 @@ const QByteArray &erasedSector()
     static const QByteArray s(int(FlashMemory::kSectorSize), char(FlashMemory::kErased));
     return s;
 }
+
+// Running an erased sector through the CRC register is an affine map over
+// GF(2): reg' = L(reg) ^ f(0). With L's 32 columns worked out once, an
+// erased sector costs 32 steps instead of 4096, so verifying the whole chip
+// costs what is written on it.
+class ErasedSectorCrc
+{
+public:
+    ErasedSectorCrc()
+    {
+        m_base = through(0);
+        for (int bit = 0; bit < 32; ++bit)
+            m_column[bit] = through(1u << bit) ^ m_base;
+    }
+
+    quint32 apply(quint32 reg) const
+    {
+        quint32 out = m_base;
+        for (int bit = 0; reg; ++bit, reg >>= 1) {
+            if (reg & 1)
+                out ^= m_column[bit];
+        }
+        return out;
+    }
+
+private:
+    static quint32 through(quint32 reg)
+    {
+        Crc32 crc;
+        crc.setReg(reg);
+        crc.update(reinterpret_cast<const uchar *>(erasedSector().constData()), erasedSector().size());
+        return crc.reg();
+    }
+
+    quint32 m_base = 0;
+    std::array<quint32, 32> m_column{};
+};
 
 } // namespace
 
@@ -93,8 +131,13 @@ quint32 FlashMemory::crc32(quint32 address, quint32 length) const
         const quint32 sector = sectorOf(at);
         const quint32 piece = qMin(end - at, sector + kSectorSize - at);
         const auto it = m_sectors.constFind(sector);
-        const QByteArray &bytes = it == m_sectors.constEnd() ? erasedSector() : it.value();
-        crc.update(reinterpret_cast<const uchar *>(bytes.constData()) + (at - sector), qsizetype(piece));
+        if (it == m_sectors.constEnd() && piece == kSectorSize) {
+            static const ErasedSectorCrc erased;
+            crc.setReg(erased.apply(crc.reg()));
+        } else {
+            const QByteArray &bytes = it == m_sectors.constEnd() ? erasedSector() : it.value();
+            crc.update(reinterpret_cast<const uchar *>(bytes.constData()) + (at - sector), qsizetype(piece));
+        }
         at += piece;
     }
     return crc.value();
