@@ -4,6 +4,7 @@
 #include "persistence.h"
 
 #include "core/access_codec.h"
+#include "core/puretone_codec.h"
 #include "core/file_header.h"
 #include "link/commands.h"
 
@@ -157,7 +158,7 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
         case control::SetListeningMode:
             return n == 1;
         case control::SetAlgSwitches: return n == 2;
-        case control::PlayPureTone: return n == 8;
+        case control::PlayPureTone: return n == ops::tone::kPayloadSize;
         case control::ReadVolume:
         case control::ReadMute:
         case control::ReadParamSet:
