@@ -27,7 +27,8 @@ using DeviceRequests = QVector<DeviceRequest>;
 // and the thread it runs in, hands the device's answers to whoever asked for
 // them by (group, subcommand), and keeps what several panels must agree on:
 // the channel count, the stage bytes, the permission level, the parameter-set
-// count, the device's firmware version, transfer totals and the last file.
+// count, how the volume is operated, the device's firmware version, transfer
+// totals and the last file.
 // Panels talk to each other only through here; none of it touches a widget.
 class DeviceSession : public QObject
 {

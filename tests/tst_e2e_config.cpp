@@ -5,6 +5,7 @@
 // audio compensation commands still reads and writes the rest in silence.
 
 #include "core/calibration.h"
+#include "session/devicesession.h"
 #include "support/simconsole.h"
 
 #include <QGroupBox>
