@@ -142,18 +142,17 @@ std::array<ReadBackCheck, kComponentCount> ModelPanel::check(const Records &reco
     return checks;
 }
 
-void ModelPanel::selectModels(const Records &records)
+std::array<ReadBackCheck, kComponentCount> ModelPanel::selectModels(const Records &records)
 {
     const auto checks = check(records);
     for (const Component c : kComponents)
         m_boxes[c]->setCurrentIndex(checks[c].index);
+    return checks;
 }
 
 void ModelPanel::showRecords(const Records &records)
 {
-    const auto checks = check(records);
-    for (const Component c : kComponents)
-        m_boxes[c]->setCurrentIndex(checks[c].index);
+    const auto checks = selectModels(records);
     // The answer arrives while the rest of a read-all is still under way;
     // kept to the end, the last message stays in the status strip instead
     // of the success that would follow it.

@@ -53,8 +53,9 @@ public:
     void write();
 
     // Selects each component's model when the library lists it and clears
-    // the selection otherwise; compares nothing.
-    void selectModels(const calib::Records &records);
+    // the selection otherwise. The tables are compared (`mismatch`) but
+    // nothing is reported.
+    std::array<calib::ReadBackCheck, calib::kComponentCount> selectModels(const calib::Records &records);
     // What the device reports: selects as above, then compares each selected
     // model's table with its calibration file and reports every mismatch.
     void showRecords(const calib::Records &records);
