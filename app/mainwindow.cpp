@@ -1,12 +1,13 @@
 #include "mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "app/startupreads.h"
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
+#include "panels/config_panel.h"
 #include "panels/eq_panel.h"
+#include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
@@ -155,6 +156,28 @@ void CHearingAidvMainWindow::buildPanels()
                               ui->NRNLICalibrationRightLineEdit, ui->showNRNLISPLLabel, ui->NRNLIErrorShowLabel},
                              this);
 
+    m_config = new ConfigPanel(
+        s,
+        {ui->VolumeKeyModeRadioBtn, ui->VolumeKnobModeRadioBtn, ui->VolumeKeyStallNumComBox, ui->VolumeKeyStepComBox,
+         ui->VolumeKeyCyCleComBox, ui->VolumeKeyModeShowRangeLabel, ui->VolumeKnobRangeComBox,
+         ui->VolumeKnobDirectionComBox, ui->pickupLeftChannelDGAEdit, ui->pickupLeftChannelPGAEdit,
+         ui->pickupRightChannelDGAEdit, ui->pickupRightChannelPGAEdit, ui->pickupArgShowErrorLabel,
+         ui->playbackArgLeftChannelDGAEdilt, ui->playbackArgRightChannelDGAEdilt, ui->playBackArgShowErrorLabel,
+         ui->LeftChannelPreGainBox, ui->RightChannelPreGainBox, ui->cbCutLowFreq, ui->AlgArgCountBox},
+        this);
+    m_models = new ModelPanel(s,
+                              {ui->DeviceModeNumLeftMicBox, ui->DeviceModeNumRightMicBox,
+                               ui->DeviceModeNumLeftReceiverBox, ui->DeviceModeNumRightReceiverBox},
+                              QString(), this);
+    m_config->setModelPart({[this] { return m_models->readRequests(); },
+                            [this](QString *error) { return m_models->writeRequests(error); }});
+    // The mode-file export offers as many sets as the device holds.
+    connect(s, &DeviceSession::paramSetCountChanged, this, [this](int count) {
+        const int i = ui->exportArgCountBox->findText(QString::number(count), Qt::MatchExactly);
+        if (i >= 0)
+            ui->exportArgCountBox->setCurrentIndex(i);
+    });
+
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }
 
@@ -172,9 +195,7 @@ void CHearingAidvMainWindow::queueStartupReads()
     DeviceRequests op = m_wdrc->channelCountRequest() + m_volume->modeReadRequests()
         + m_algSwitch->switchReadRequests() + m_volume->volumeReadRequests() + m_nrNli->nliReadRequests()
         + m_algSwitch->paramSetReadRequests() + m_wdrc->readRequests() + m_nrNli->nrReadRequests()
-        + m_eq->readRequests();
-    for (const startup::Read &r : startup::configReadAll())
-        op.append({r.cmd, r.subCmd, {}});
+        + m_eq->readRequests() + m_config->readAllRequests();
     if (m_session->submit(op) != 0) {
         qDebug() << "start-up reads refused: the port closed again";
         return;

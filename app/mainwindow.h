@@ -8,9 +8,11 @@
 
 class AccessPanel;
 class AlgSwitchPanel;
+class ConfigPanel;
 class CustomTabStyle;
 class DeviceSession;
 class EqPanel;
+class ModelPanel;
 class NrNliPanel;
 class PureTonePanel;
 class QKeyEvent;
@@ -135,6 +137,31 @@ private slots:
     // Answers of the algorithm reads, by read type.
     void slotShowAlgeriaCmdReadData(int nReadType, const QVector<uchar> &boyData);
 
+    // Configuration tab.
+    void on_VolumeReadDataBtn_clicked();
+    void on_VolumeWirteDataBtn_clicked();
+    void on_VolumeKeyStallNumComBox_activated(int index);
+    void on_VolumeKeyStepComBox_activated(int index);
+    void on_pickupArgReadDataBtn_clicked();
+    void on_pickupArgWriteDataBtn_clicked();
+    void on_playbackArgReadDataBtn_clicked();
+    void on_playbackArgWriteDataBtn_clicked();
+    void on_AlgArgCountReadBtn_clicked();
+    void on_AlgArgCountWriteBtn_clicked();
+    void on_CfgCmdReadAllBtn_clicked();
+    void on_CfgCmdWriteAllBtn_clicked();
+    void on_pickupLeftChannelDGAEdit_textChanged(const QString &arg1);
+    void on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &arg1);
+    // Answers of the configuration reads, by read type.
+    void slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData);
+    // Component models: the lists are refilled when a box is pressed.
+    void slotMicDeviceNumRefresh();
+    void slotMicRightDeviceNumRefresh();
+    void slotReceiverDeviceNumRefresh();
+    void slotReceiverRightDeviceNumRefresh();
+    void on_DeviceModeNumReadDataBtn_clicked();
+    void on_DeviceModeNumWriteDataBtn_clicked();
+
 protected:
     // F1 opens the user guide, then the key goes on as usual.
     void keyPressEvent(QKeyEvent *event) override;
@@ -165,6 +192,8 @@ private:
     WdrcPanel *m_wdrc = nullptr;
     EqPanel *m_eq = nullptr;
     NrNliPanel *m_nrNli = nullptr;
+    ConfigPanel *m_config = nullptr;
+    ModelPanel *m_models = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

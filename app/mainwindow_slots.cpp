@@ -8,7 +8,9 @@
 #include "link/routing.h"
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
+#include "panels/config_panel.h"
 #include "panels/eq_panel.h"
+#include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
@@ -137,3 +139,34 @@ void CHearingAidvMainWindow::slotShowAlgeriaCmdReadData(int nReadType, const QVe
     if (const auto sub = routing::subCommandOf(routing::Target::AlgRead, nReadType))
         m_session->dispatchAnswer(cmd::Algorithm, *sub, boyData);
 }
+
+// ---- configuration tab ----
+void CHearingAidvMainWindow::on_VolumeReadDataBtn_clicked() { m_config->readVolume(); }
+void CHearingAidvMainWindow::on_VolumeWirteDataBtn_clicked() { m_config->writeVolume(); }
+void CHearingAidvMainWindow::on_VolumeKeyStallNumComBox_activated(int) { m_config->updateRangeLabel(); }
+void CHearingAidvMainWindow::on_VolumeKeyStepComBox_activated(int) { m_config->updateRangeLabel(); }
+void CHearingAidvMainWindow::on_pickupArgReadDataBtn_clicked() { m_config->readPickup(); }
+void CHearingAidvMainWindow::on_pickupArgWriteDataBtn_clicked() { m_config->writePickup(); }
+void CHearingAidvMainWindow::on_playbackArgReadDataBtn_clicked() { m_config->readPlayback(); }
+void CHearingAidvMainWindow::on_playbackArgWriteDataBtn_clicked() { m_config->writePlayback(); }
+void CHearingAidvMainWindow::on_AlgArgCountReadBtn_clicked() { m_config->readParamSetCount(); }
+void CHearingAidvMainWindow::on_AlgArgCountWriteBtn_clicked() { m_config->writeParamSetCount(); }
+void CHearingAidvMainWindow::on_CfgCmdReadAllBtn_clicked() { m_config->readAll(); }
+void CHearingAidvMainWindow::on_CfgCmdWriteAllBtn_clicked() { m_config->writeAll(); }
+void CHearingAidvMainWindow::on_pickupLeftChannelDGAEdit_textChanged(const QString &) { m_config->pickupEdited(); }
+void CHearingAidvMainWindow::on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &) { m_config->playbackEdited(); }
+
+// The read type of signalShowCfgCmdReadData names a subcommand of group 0.
+void CHearingAidvMainWindow::slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData)
+{
+    if (const auto sub = routing::subCommandOf(routing::Target::CfgRead, nReadType))
+        m_session->dispatchAnswer(cmd::Config, *sub, boyData);
+}
+
+// ---- component models ----
+void CHearingAidvMainWindow::slotMicDeviceNumRefresh() { m_models->refresh(calib::LeftMic); }
+void CHearingAidvMainWindow::slotMicRightDeviceNumRefresh() { m_models->refresh(calib::RightMic); }
+void CHearingAidvMainWindow::slotReceiverDeviceNumRefresh() { m_models->refresh(calib::LeftReceiver); }
+void CHearingAidvMainWindow::slotReceiverRightDeviceNumRefresh() { m_models->refresh(calib::RightReceiver); }
+void CHearingAidvMainWindow::on_DeviceModeNumReadDataBtn_clicked() { m_models->read(); }
+void CHearingAidvMainWindow::on_DeviceModeNumWriteDataBtn_clicked() { m_models->write(); }

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 DeviceSession::DeviceSession(QObject *parent)
     : QObject(parent)
 {
@@ -18,8 +20,15 @@ DeviceSession::DeviceSession(QObject *parent)
     connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
-    connect(w, &SerialWork::signalShowNoOper, this, &DeviceSession::operationStarted);
-    connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::operationFinished);
+    connect(w, &SerialWork::signalShowNoOper, this, [this] {
+        m_errorAtEnd.clear();
+        emit operationStarted();
+    });
+    connect(w, &SerialWork::signalCMDAllFinshed, this, [this] {
+        emit operationFinished();
+        if (!m_errorAtEnd.isEmpty())
+            emit errorShown(std::exchange(m_errorAtEnd, QString()));
+    });
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
     connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
     connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
@@ -29,6 +38,7 @@ DeviceSession::DeviceSession(QObject *parent)
     connect(w, &SerialWork::signaSerialportStateChanged, this, [this](bool open) {
         if (open)
             m_unsupportedCountReported = false;
+        m_errorAtEnd.clear();
         emit portStateChanged(open);
     });
     connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
@@ -112,6 +122,12 @@ void DeviceSession::showInformation(const QString &text)
     emit informationShown(text);
 }
 
+void DeviceSession::showErrorAtEnd(const QString &text)
+{
+    emit errorShown(text);
+    m_errorAtEnd = text;
+}
+
 void DeviceSession::setChannelCount(int n)
 {
     if (m_channelCount == n)
@@ -139,6 +155,12 @@ void DeviceSession::setParamSetCount(int n)
 {
     m_paramSetCount = n;
     emit paramSetCountChanged(n);
+}
+
+void DeviceSession::setVolumeByKeys(bool keys)
+{
+    m_volumeByKeys = keys;
+    emit volumeOperationReported(keys);
 }
 
 void DeviceSession::clearReportCfgAllUnsupported()
