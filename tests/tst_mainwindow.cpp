@@ -264,7 +264,7 @@ private slots:
         // The list is refilled when the box is pressed; the index stays, even
         // when the entries changed order meanwhile.
         box->setCurrentIndex(system + 1);
-        qputenv("HAC_EXTRA_PORTS", "/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c");
+        guitest::offerPorts(QStringLiteral("/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c"));
         QTest::mousePress(box, Qt::LeftButton);
         QTest::mouseRelease(box, Qt::LeftButton);
         box->hidePopup();
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
 
         // A right click refills nothing.
-        qputenv("HAC_EXTRA_PORTS", "");
+        guitest::offerPorts(QString());
         QTest::mouseClick(box, Qt::RightButton);
         QCOMPARE(box->count(), system + 3);
     }
