@@ -127,7 +127,11 @@ public:
         access = new AccessPanel(&session, a, &root);
     }
 
-    bool show() { return (root.show(), QTest::qWaitForWindowExposed(&root)); }
+    bool show()
+    {
+        root.show();
+        return QTest::qWaitForWindowExposed(&root);
+    }
 
     bool open(const PtyPeer &peer)
     {

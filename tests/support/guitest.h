@@ -48,8 +48,14 @@ public:
     const QList<Dialogs::Request> &requests() const { return m_requests; }
     QStringList texts() const;
 
+    // Read like the list of requests it keeps, so fixtures can offer it as
+    // their `dialogs`.
+    operator const QList<Dialogs::Request> &() const { return m_requests; }
+    QList<Dialogs::Request>::const_iterator begin() const { return m_requests.cbegin(); }
+    QList<Dialogs::Request>::const_iterator end() const { return m_requests.cend(); }
     bool isEmpty() const { return m_requests.isEmpty(); }
     int size() const { return m_requests.size(); }
+    int count() const { return m_requests.size(); }
     const Dialogs::Request &at(int i) const { return m_requests.at(i); }
     const Dialogs::Request &first() const { return m_requests.first(); }
     const Dialogs::Request &last() const { return m_requests.last(); }
