@@ -77,6 +77,7 @@ void CHearingAidvMainWindow::on_NRNLIDataWriteBtn_clicked()
         slotShowMsgBox(QStringLiteral("请输入正确的噪声等级识别的校准值参数"));
         return;
     }
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Algorithm, cmd::alg::WriteNli, payload) != 0)
         return;
     // Read back at once: the device's values and the level it measures now.

@@ -47,6 +47,7 @@ QByteArray CHearingAidvMainWindow::wdrcAllBlockFromPanel() const
 
 int CHearingAidvMainWindow::readWdrcAll()
 {
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadChannelCount) != 0)
         return -1;
     return m_worker->sendCmd(cmd::Algorithm, cmd::alg::ReadWdrcAll);
@@ -83,6 +84,7 @@ void CHearingAidvMainWindow::on_WDRCwriteArgTogether_clicked()
 void CHearingAidvMainWindow::on_WDRCReadArg_clicked()
 {
     using namespace cmd::alg;
+    SerialWork::Batch batch(m_worker);
     for (uchar sub : {ReadWdrcTimes, ReadWdrcCt, ReadWdrcCr, ReadWdrcGain, ReadWdrcMpo}) {
         if (m_worker->sendCmd(cmd::Algorithm, sub) != 0)
             return;
@@ -106,6 +108,7 @@ void CHearingAidvMainWindow::on_WDRCwriteArg_clicked()
         {WriteWdrcGain, algo::buildWdrcGainPayload(channels)},
         {WriteWdrcMpo, algo::buildWdrcMpoPayload(channels)},
     };
+    SerialWork::Batch batch(m_worker);
     for (const auto &f : frames) {
         if (m_worker->sendCmd(cmd::Algorithm, f.first, f.second) != 0)
             return;

@@ -13,7 +13,6 @@
 #include <QMetaType>
 #include <QSlider>
 #include <QTabBar>
-#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QUrl>
@@ -138,8 +137,8 @@ void CHearingAidvMainWindow::stopWorkerThread()
     if (!m_workerThread)
         return;
     if (m_worker) {
-        // The timer lives here; stop it before its worker goes away.
-        m_worker->responseTimer()->stop();
+        // The worker stops its own response timer when it is destroyed in
+        // its thread.
         disconnect(m_worker, nullptr, this, nullptr);
         disconnect(this, nullptr, m_worker, nullptr);
     }
@@ -151,22 +150,16 @@ void CHearingAidvMainWindow::stopWorkerThread()
     m_workerThread = nullptr;
 }
 
+// Reports only: the worker arms and stops its response timer in its own
+// thread, so a busy window can no longer delay a time-out. Nothing on the
+// window depends on the timer itself; "等待结果" comes with signalShowNoOper.
 void CHearingAidvMainWindow::slotStartTimer()
 {
-    if (!m_worker)
-        return;
-    QTimer *timer = m_worker->responseTimer();
-    timer->setSingleShot(true);
-    timer->start(3000);
 }
 
+// Reports only, as slotStartTimer.
 void CHearingAidvMainWindow::slotStopTimer()
 {
-    if (!m_worker)
-        return;
-    QTimer *timer = m_worker->responseTimer();
-    if (timer->isActive())
-        timer->stop();
 }
 
 void CHearingAidvMainWindow::on_tabWidget_currentChanged(int index)

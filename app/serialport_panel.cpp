@@ -90,6 +90,8 @@ void CHearingAidvMainWindow::queueStartupReads()
     // Each panel reads through its own action. A refusal means the port
     // closed again meanwhile; the worker has said so once, and the remaining
     // reads would only repeat it.
+    // One operation: a refusal of any read drops the ones behind it.
+    SerialWork::Batch batch(m_worker);
     const auto read = [this](uchar c, uchar s) { return m_worker->sendCmd(c, s); };
     using namespace cmd;
     if (read(Algorithm, alg::ReadChannelCount) != 0 || read(Control, control::ReadListeningMode) != 0
@@ -102,6 +104,7 @@ void CHearingAidvMainWindow::queueStartupReads()
     // The configuration read-all; running it ends the report of "not
     // supported" for the audio compensation (see decideAnswer).
     reportCfgAllUnsupported = false;
+    m_worker->setReportCfgAllUnsupported(false);
     for (const startup::Read &r : startup::configReadAll()) {
         if (read(r.cmd, r.subCmd) != 0)
             return;

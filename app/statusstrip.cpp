@@ -7,7 +7,6 @@
 #include "ui_chearingaidvmainwindow.h"
 
 #include <QDebug>
-#include <QMetaObject>
 
 namespace statusstrip {
 
@@ -38,8 +37,14 @@ void CHearingAidvMainWindow::showResultState(ResultState state, const QString &t
         lamp = colour = "red";
         break;
     }
-    ui->isSuccessStatusShowWidget->setStyleSheet(lampStyle(lamp));
-    ui->errorMsgShowLabel->setStyleSheet(textStyle(colour));
+    // Restyling re-polishes the widget; every frame of a transfer reports
+    // "等待结果" again, so do it only when the state really changes.
+    const QString lampSheet = lampStyle(lamp);
+    if (ui->isSuccessStatusShowWidget->styleSheet() != lampSheet)
+        ui->isSuccessStatusShowWidget->setStyleSheet(lampSheet);
+    const QString textSheet = textStyle(colour);
+    if (ui->errorMsgShowLabel->styleSheet() != textSheet)
+        ui->errorMsgShowLabel->setStyleSheet(textSheet);
     ui->errorMsgShowLabel->setText(text);
 }
 
@@ -104,11 +109,9 @@ void CHearingAidvMainWindow::slotCmdWriteFinshed(int size, int nBarType)
 
 void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result)
 {
+    // The worker has taken the same decision and gone on or stopped by
+    // itself; the window only shows why it stopped.
     const AnswerDecision d = decideAnswer(cmd, subCmd, result, reportCfgAllUnsupported);
-    if (d.goOn) {
-        if (m_worker)
-            QMetaObject::invokeMethod(m_worker, "slotSendNextCmd", Qt::QueuedConnection);
-        return;
-    }
-    slotShowMsgBox(d.message);
+    if (!d.goOn)
+        slotShowMsgBox(d.message);
 }

@@ -101,6 +101,7 @@ void CHearingAidvMainWindow::slotAlgSwitchBtnClicked(bool checked)
         return;
     }
     const ops::StageBytes after = ops::flipStage({m_algStageA, m_algStageB}, *stage, checked);
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::SetAlgSwitches, after.payload()) != 0) {
         // Refused (the worker has shown why): keep bytes and switch as the
         // device last had them.
@@ -114,6 +115,7 @@ void CHearingAidvMainWindow::slotAlgSwitchBtnClicked(bool checked)
 
 int CHearingAidvMainWindow::sendParamSetRead()
 {
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::ReadParamSet) != 0)
         return -1;
     // A set may have its own channel count.
@@ -126,6 +128,7 @@ int CHearingAidvMainWindow::requestAlgorithmReload()
     // exactly as their buttons read it: WDRC (channel count, then all
     // parameters), NR, NLI, EQ. After a refusal the worker has said why, and
     // the rest is not attempted.
+    SerialWork::Batch batch(m_worker);
     if (readWdrcAll() != 0 || readNr() != 0 || readNli() != 0 || readEq() != 0)
         return -1;
     return 0;
@@ -139,6 +142,7 @@ void CHearingAidvMainWindow::slotChangeAlgArgBtnClick()
     const auto set = ops::paramSetOfButton(b->objectName());
     if (!set)
         return;
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::SelectParamSet, QByteArray(1, char(*set))) != 0)
         return;
     // Stop at the first refusal: the worker has said why, once.

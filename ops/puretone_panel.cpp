@@ -40,6 +40,7 @@ void CHearingAidvMainWindow::on_voiceCtrlBt_clicked()
     }
     // Playing a tone takes the device out of its listening mode; read the
     // mode back so the buttons show what the device does now.
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::PlayPureTone, request.payload) == 0)
         m_worker->sendCmd(cmd::Control, cmd::control::ReadListeningMode);
 }

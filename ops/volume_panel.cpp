@@ -57,6 +57,7 @@ void CHearingAidvMainWindow::slotVolumeChannelSelectClicked()
 void CHearingAidvMainWindow::sendVolumeStep(uchar subCmd)
 {
     const uchar mask = ops::channelMask(ui->channelLeftCtrlBtn->isChecked(), ui->channelRightCtrlBtn->isChecked());
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, subCmd, QByteArray(1, char(mask))) == 0)
         m_worker->sendCmd(cmd::Control, cmd::control::ReadVolume);
 }
@@ -81,6 +82,7 @@ void CHearingAidvMainWindow::slotVolumeMuteSwithBtnClicked(bool checked)
         return;
     }
     const uchar mask = ops::muteMask(ui->VolumeMuteLeftSwithBtn->isChecked(), ui->VolumeMuteRightSwithBtn->isChecked());
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::SetMute, QByteArray(1, char(mask))) == 0) {
         m_worker->sendCmd(cmd::Control, cmd::control::ReadMute);
     } else if (flipped) {
@@ -111,6 +113,7 @@ void CHearingAidvMainWindow::slotChangeModeTypeBtnClick()
     const auto mode = ops::modeNumberOfButton(clicked->objectName());
     if (!mode)
         return;
+    SerialWork::Batch batch(m_worker);
     if (m_worker->sendCmd(cmd::Control, cmd::control::SetListeningMode, QByteArray(1, char(*mode))) != 0) {
         restoreRememberedMode();
         return;
