@@ -33,6 +33,8 @@ SerialWork::SerialWork(QObject *parent)
     qRegisterMetaType<QVector<uchar>>("QVector<uchar>");
     qRegisterMetaType<QVector<uchar>>("QVector<uchar>&");
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a device allowed 3000 ms gets them.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(kResponseTimeoutMs);
     connect(m_timer, &QTimer::timeout, this, &SerialWork::onTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &SerialWork::onReadyRead);
