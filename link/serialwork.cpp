@@ -175,12 +175,26 @@ void SerialWork::writeScheduled()
 
 void SerialWork::sendNext(bool reportFinished)
 {
+    switch (writeNext()) {
+    case Step::Wrote:
+        emit signaleStartTimer();
+        break;
+    case Step::QueueEmpty:
+        if (reportFinished)
+            emit signalCMDAllFinshed();
+        break;
+    case Step::Nothing:
+        break;
+    }
+}
+
+SerialWork::Step SerialWork::writeNext()
+{
     // One frame on the line at a time: a second request to go on (a stray
     // external call, a write scheduled meanwhile) must not add another.
     if (m_awaiting)
-        return;
+        return Step::Nothing;
     QByteArray next;
-    bool finished = false;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_open.load()) {
@@ -191,27 +205,27 @@ void SerialWork::sendNext(bool reportFinished)
             // loss itself was.
             m_queue.clear();
             m_busy = false;
-        } else if (m_queue.isEmpty()) {
-            m_busy = false;
-            finished = reportFinished;
-        } else {
-            next = m_queue.takeFirst();
-            m_busy = true;
+            return Step::Nothing;
         }
+        if (m_queue.isEmpty()) {
+            m_busy = false;
+            return Step::QueueEmpty;
+        }
+        next = m_queue.takeFirst();
+        m_busy = true;
     }
-    if (finished)
-        emit signalCMDAllFinshed();
-    if (next.isEmpty())
-        return;
     m_currentFrame = next;
     m_expectedSeq = frame::sequenceOf(next);
     if (m_abandonedSeq == int(m_expectedSeq)) // the counter came round again
         m_abandonedSeq = -1;
     m_awaiting = true;
     m_port->write(next);
+    // Out now rather than when the event loop next sees the port writable:
+    // one pass of the loop less per round trip.
+    m_port->flush();
     m_timerRunning = true;
     m_timer->start(m_timeoutMs.load());
-    emit signaleStartTimer();
+    return Step::Wrote;
 }
 
 void SerialWork::slotInitSerial(const QString &port, int baudRate)
@@ -368,17 +382,23 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
                 m_busy = false;
         }
     }
+    // The next frame goes out now, before this answer is reported: the
+    // device works on it while the reports travel, and nothing waits for
+    // the window.
+    const QByteArray answeredFrame = m_currentFrame;
+    const Step next = goOn ? writeNext() : Step::Nothing;
     if (result != cmd::result::Ok && f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount)
         emit signalShowChannelCountDefault();
     emit signalOperationResult(f.cmd, f.subCmd, result);
     if (result == cmd::result::Ok)
-        route(f);
-    // The next frame goes out now, not after a round through the window.
-    if (goOn)
-        sendNext(true);
+        route(f, answeredFrame);
+    if (next == Step::Wrote)
+        emit signaleStartTimer();
+    else if (next == Step::QueueEmpty)
+        emit signalCMDAllFinshed();
 }
 
-void SerialWork::route(const ReceivedFrame &f)
+void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame)
 {
     const routing::Route r = routing::routeFor(f.cmd, f.subCmd);
     const QVector<uchar> &p = f.payload;
@@ -402,7 +422,7 @@ void SerialWork::route(const ReceivedFrame &f)
         break;
     }
     case routing::Target::WriteAck:
-        emit signalCMDWriteFinshed(routing::ackedDataBytes(m_currentFrame), 1);
+        emit signalCMDWriteFinshed(routing::ackedDataBytes(answeredFrame), 1);
         break;
     case routing::Target::Flash:
         if (f.subCmd == cmd::update::FlashRead) {

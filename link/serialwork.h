@@ -146,8 +146,15 @@ private:
     // The send-next step. reportFinished: emit signalCMDAllFinshed when the
     // queue is empty (an operation ran to its end).
     void sendNext(bool reportFinished);
+    enum class Step { Wrote, QueueEmpty, Nothing };
+    // The step without its reports: writes the head of the queue, or finds
+    // the queue empty (now idle), or does nothing (a frame is on the line
+    // already, or the port is gone and the queue was dropped silently).
+    Step writeNext();
     void handleResponse(const ReceivedFrame &f, quint16 receivedSeq);
-    void route(const ReceivedFrame &f);
+    // answeredFrame: the request this answer belongs to (a transfer
+    // acknowledgement reports its size).
+    void route(const ReceivedFrame &f, const QByteArray &answeredFrame);
     // Ends the wait for the frame on the line: stops the timer.
     bool stopResponseTimer();
     void dropQueue();

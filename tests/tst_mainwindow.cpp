@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(w->deviceChannelCount(), 4);
         // The configuration read-all was among them.
         QVERIFY(!w->reportsCfgUnsupported());
-        QVERIFY(!w->worker()->responseTimer()->isActive());
+        QVERIFY(!w->worker()->responseTimerActive());
         QVERIFY2(m_dialogs.isEmpty(), qPrintable(m_dialogs.isEmpty() ? QString() : m_dialogs.first().text));
     }
 
@@ -479,10 +479,11 @@ private slots:
         auto w = makeWindow(peer.slavePath());
         QVERIFY(openOn(w.get(), peer));
 
-        // While the first frame is out: waiting, and the timer runs here.
+        // While the first frame is out: waiting, and the timer runs in the
+        // worker's thread, so that a busy window cannot delay it.
         QTRY_COMPARE(peer.requests().size(), 1);
-        QTRY_VERIFY(w->worker()->responseTimer()->isActive());
-        QCOMPARE(w->worker()->responseTimer()->thread(), QThread::currentThread());
+        QTRY_VERIFY(w->worker()->responseTimerActive());
+        QCOMPARE(w->worker()->responseTimer()->thread(), w->workerThread());
         QCOMPARE(resultText(w.get()), QStringLiteral("等待结果"));
         QCOMPARE(lamp(w.get()), kGray);
         QCOMPARE(textStyle(w.get()), QStringLiteral("color:black;"));
