@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 QByteArray hex(const char *s) { return QByteArray::fromHex(QByteArray(s).replace(' ', "")); }
 
@@ -86,7 +89,7 @@ private slots:
         QCOMPARE(vol.at(0).at(0).value<uchar>(), uchar(5));
         QCOMPARE(vol.at(0).at(1).value<uchar>(), uchar(7));
         QCOMPARE(vol.at(0).at(2).toInt(), 0);
-        QCOMPARE(link->deviceStatus, QStringList{QStringLiteral("已连接")});
+        QTRY_COMPARE(link->deviceStatus, QStringList{QStringLiteral("已连接")});
         QVERIFY(link->statusMessages.isEmpty());
     }
 
@@ -261,12 +264,15 @@ private slots:
         QVERIFY2(!path.isEmpty(), "hearing-aid-sim did not start (HAC_SIM)");
         QVERIFY(link->open(path));
         SerialWork *w = link->worker();
-        int sentInGap = 1;
+        // Runs in the worker's thread, possibly after this function has
+        // returned (the simulator going away reports 串口被拔出): it owns
+        // what it uses.
+        auto sentInGap = std::make_shared<std::atomic<int>>(1);
         connect(
             w, &SerialWork::signaShowMesgbox, w,
-            [&, w](const QString &text) {
+            [sentInGap, message, w](const QString &text) {
                 if (text == message)
-                    sentInGap = w->sendCmd(cmd::Control, cmd::control::ReadMute);
+                    sentInGap->store(w->sendCmd(cmd::Control, cmd::control::ReadMute));
             },
             Qt::DirectConnection);
         QSignalSpy vol(w, &SerialWork::signalShowVolumeCurrNum);
@@ -275,8 +281,8 @@ private slots:
                             {cmd::Control, cmd::control::ReadVolume, {}}}),
                  0);
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 3000 + 5000);
-        QCOMPARE(sentInGap, 0);
-        QCOMPARE(link->statusMessages, QStringList{message});
+        QCOMPARE(sentInGap->load(), 0);
+        QTRY_COMPARE(link->statusMessages, QStringList{message});
         // the first volume read, then the mute read sent in the gap
         QCOMPARE(vol.size(), 2);
         QCOMPARE(vol.at(0).at(2).toInt(), 0);
