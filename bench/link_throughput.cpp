@@ -6,7 +6,7 @@
 // calls. Both rates, their ratio, and with --pace the ratio to what the line
 // itself allows.
 //
-// usage: bench_link_throughput [round trips unpaced] [round trips paced]
+// usage: bench_link_throughput [round trips unpaced] [round trips paced] [turns]
 #include "link/commands.h"
 #include "link/crc16.h"
 #include "link/frame.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr double kBaud = 256000.0;
 constexpr double kBitsPerByte = 11.0; // start, 8 data, 2 stop
-constexpr int kRepeats = 3;
 
 void receiverThroughput()
 {
@@ -175,8 +174,8 @@ Run blockingClient(const QString &path, int count)
 }
 
 // The console's link: the worker in its thread, this thread receiving every
-// signal the window connects (doing nothing with most of them), one
-// operation of `count` reads.
+// signal the window connects for these reads (doing nothing with most of
+// them), one operation of `count` reads.
 Run serialWork(const QString &path, int count)
 {
     Run run;
@@ -187,7 +186,6 @@ Run serialWork(const QString &path, int count)
     QObject::connect(w, &SerialWork::signaleStartTimer, &sink, [] {});
     QObject::connect(w, &SerialWork::signaleStopTimer, &sink, [] {});
     QObject::connect(w, &SerialWork::signalShowVolumeCurrNum, &sink, [](uchar, uchar, int) {});
-    QObject::connect(w, &SerialWork::signalAnswer, &sink, [](uchar, uchar, const QVector<uchar> &) {});
     if (!link.open(path)) {
         run.error = QStringLiteral("could not open %1").arg(path);
         return run;
@@ -220,12 +218,15 @@ double median(QVector<double> v)
 }
 
 // Each measurement gets a simulator of its own, so that no connection
-// inherits anything from the one before.
-void compare(const char *title, const QStringList &simArgs, int count)
+// inherits anything from the one before. The two clients take turns, so
+// that a change in the machine's load hits both alike; other load only
+// ever slows a run down, so the best run of each is the figure least
+// disturbed by it, and the median of the per-turn ratios the typical one.
+void compare(const char *title, const QStringList &simArgs, int count, int repeats)
 {
-    QVector<double> base, link;
+    QVector<double> base, link, ratios;
     int reqBytes = 0, ansBytes = 0;
-    for (int rep = 0; rep < kRepeats; ++rep) {
+    for (int rep = 0; rep < repeats; ++rep) {
         Sim simA;
         const QString pathA = simA.start(simArgs);
         const Run b = pathA.isEmpty() ? Run{0, 0, 0, 0, QStringLiteral("simulator did not start")}
@@ -238,22 +239,24 @@ void compare(const char *title, const QStringList &simArgs, int count)
             std::printf("%s: failed: %s %s\n", title, qPrintable(b.error), qPrintable(l.error));
             return;
         }
-        std::printf("  %s run %d: blocking client %.0f/s, SerialWork %.0f/s\n", title, rep + 1, b.rate(), l.rate());
+        std::printf("  %s turn %d: blocking client %.0f/s, SerialWork %.0f/s\n", title, rep + 1, b.rate(), l.rate());
         std::fflush(stdout);
         base.append(b.rate());
         link.append(l.rate());
+        ratios.append(l.rate() / b.rate());
         reqBytes = b.requestBytes;
         ansBytes = b.answerBytes;
     }
-    const double mb = median(base);
-    const double ml = median(link);
-    std::printf("%s, %d round trips, median of %d: blocking client %.0f/s, SerialWork %.0f/s, ratio %.2f\n", title,
-                count, kRepeats, mb, ml, mb > 0 ? ml / mb : 0.0);
+    const double bb = *std::max_element(base.begin(), base.end());
+    const double bl = *std::max_element(link.begin(), link.end());
+    std::printf("%s, %d round trips, %d turns: best blocking client %.0f/s, best SerialWork %.0f/s, ratio %.2f; "
+                "median ratio per turn %.2f\n",
+                title, count, repeats, bb, bl, bl / bb, median(ratios));
     if (simArgs.contains(QStringLiteral("--pace"))) {
         const double ideal = kBaud / kBitsPerByte / double(reqBytes + ansBytes);
         std::printf("%s: line ideal %.0f/s (%d + %d bytes a round trip at 256000 baud, 11 bits a byte): "
-                    "blocking client %.2f, SerialWork %.2f of it\n",
-                    title, ideal, reqBytes, ansBytes, mb / ideal, ml / ideal);
+                    "best blocking client %.2f, best SerialWork %.2f of it\n",
+                    title, ideal, reqBytes, ansBytes, bb / ideal, bl / ideal);
     }
     std::fflush(stdout);
 }
@@ -263,10 +266,11 @@ void compare(const char *title, const QStringList &simArgs, int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int unpaced = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
-    const int paced = argc > 2 ? QByteArray(argv[2]).toInt() : 1500;
+    const int unpaced = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 3000;
+    const int paced = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 1000;
+    const int repeats = argc > 3 ? qMax(1, QByteArray(argv[3]).toInt()) : 7;
     receiverThroughput();
-    compare("unpaced", {}, unpaced);
-    compare("paced", {QStringLiteral("--pace")}, paced);
+    compare("unpaced", {}, unpaced, repeats);
+    compare("paced", {QStringLiteral("--pace")}, paced, repeats);
     return 0;
 }

@@ -4,10 +4,20 @@
 #include "resulttexts.h"
 #include "routing.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QTimer>
+
+namespace {
+// How long the worker waits on the port for the answer to the frame it has
+// just written before it returns to its event loop, and how long it may keep
+// going like that in one stretch.
+constexpr int kQuickAnswerWaitMs = 2;
+constexpr int kPumpSliceMs = 20;
+} // namespace
 
 SerialWork::Batch::Batch(SerialWork *worker)
     : m_worker(worker)
@@ -280,13 +290,36 @@ void SerialWork::reportDevStatus(DevStatus s)
 
 void SerialWork::onReadyRead()
 {
-    const QByteArray data = m_port->readAll();
+    if (m_pumping)
+        return; // the loop below takes these bytes
+    const QScopedValueRollback<bool> pumping(m_pumping, true);
+    QByteArray data = m_port->readAll();
     if (data.isEmpty()) {
         emit signaShowMesgbox(QStringLiteral("数据为空"));
         return;
     }
-    reportDevStatus(DevStatus::Connected);
-    m_receiver.feed(data);
+    // A quick device answers the frame just written within a fraction of a
+    // millisecond: wait for that answer right here instead of a full pass
+    // of the event loop per round trip. Bounded, so that the loop still
+    // sees a close request or a scheduled write in good time, and left at
+    // once when the device is slow (the response timer takes over).
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        reportDevStatus(DevStatus::Connected);
+        m_receiver.feed(data);
+        if (!m_awaiting || !m_port->isOpen() || slice.elapsed() >= kPumpSliceMs)
+            return;
+        if (!m_port->waitForReadyRead(kQuickAnswerWaitMs)) {
+            // Only the wait ran out (or the line went, which the port's
+            // notifier reports in the event loop): no error of the port.
+            m_port->clearError();
+            return;
+        }
+        data = m_port->readAll();
+        if (data.isEmpty())
+            return;
+    }
 }
 
 bool SerialWork::stopResponseTimer()

@@ -189,4 +189,5 @@ private:
     int m_abandonedSeq = -1;
     QByteArray m_currentFrame;
     DevStatus m_devStatus = DevStatus::Unknown;
+    bool m_pumping = false;
 };
