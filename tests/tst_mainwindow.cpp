@@ -86,6 +86,25 @@ VirtualHearingAid::Options fourChannels()
     return o;
 }
 
+// Counts the restyles (style sheet changes) a widget goes through.
+class StyleChangeCounter : public QObject
+{
+public:
+    explicit StyleChangeCounter(QWidget *w)
+    {
+        w->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -405,9 +424,16 @@ private slots:
         peer.setResponder([&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); });
         auto w = makeWindow(peer.slavePath());
         QSignalSpy spy(&peer, &PtyPeer::requestReceived);
+        // Every frame reports "等待结果" again; the lamp and text keep their
+        // style until the state changes: the lamp once, to success; the text,
+        // which starts without a style, to black while waiting, then green.
+        StyleChangeCounter lampRestyles(child(w.get(), "isSuccessStatusShowWidget"));
+        StyleChangeCounter textRestyles(child(w.get(), "errorMsgShowLabel"));
         QVERIFY(openOn(w.get(), peer));
 
         QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
+        QCOMPARE(lampRestyles.count, 1);
+        QCOMPARE(textRestyles.count, 2);
         QCOMPARE(lamp(w.get()), kGreen);
         QCOMPARE(textStyle(w.get()), QStringLiteral("color:green;"));
         QCOMPARE(devStatus(w.get()), QStringLiteral("已连接"));
