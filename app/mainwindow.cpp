@@ -116,8 +116,11 @@ void CHearingAidvMainWindow::connectPanelSignals()
     connect(w, &SerialWork::signaShowMegDevStatus, this, &CHearingAidvMainWindow::slotShowMsgDevStatus);
     connect(w, &SerialWork::signalShowNoOper, this, &CHearingAidvMainWindow::slotStausBarNoOper);
     connect(w, &SerialWork::signalCMDAllFinshed, this, &CHearingAidvMainWindow::slotAllCmdFinshed);
-    connect(w, &SerialWork::signaleStartTimer, this, &CHearingAidvMainWindow::slotStartTimer);
-    connect(w, &SerialWork::signaleStopTimer, this, &CHearingAidvMainWindow::slotStopTimer);
+    // Direct: these two slots only take note and touch nothing, so they may
+    // run in the worker's thread; queued, they would wake this thread twice
+    // for every frame of a transfer.
+    connect(w, &SerialWork::signaleStartTimer, this, &CHearingAidvMainWindow::slotStartTimer, Qt::DirectConnection);
+    connect(w, &SerialWork::signaleStopTimer, this, &CHearingAidvMainWindow::slotStopTimer, Qt::DirectConnection);
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &CHearingAidvMainWindow::slotCmdWriteFinshed);
     connect(w, &SerialWork::signalOperationResult, this, &CHearingAidvMainWindow::slotShowAnswerResult);
     connect(w, &SerialWork::signalInitUIData, this, &CHearingAidvMainWindow::slotInitUiData);
@@ -153,6 +156,8 @@ void CHearingAidvMainWindow::stopWorkerThread()
 // Reports only: the worker arms and stops its response timer in its own
 // thread, so a busy window can no longer delay a time-out. Nothing on the
 // window depends on the timer itself; "等待结果" comes with signalShowNoOper.
+// Connected directly and so run in the worker's thread: keep both free of
+// widgets and window state.
 void CHearingAidvMainWindow::slotStartTimer()
 {
 }

@@ -183,8 +183,8 @@ Run serialWork(const QString &path, int count)
     SerialWork *w = link.worker();
     QObject sink;
     QObject::connect(w, &SerialWork::signalShowNoOper, &sink, [] {});
-    QObject::connect(w, &SerialWork::signaleStartTimer, &sink, [] {});
-    QObject::connect(w, &SerialWork::signaleStopTimer, &sink, [] {});
+    QObject::connect(w, &SerialWork::signaleStartTimer, &sink, [] {}, Qt::DirectConnection);
+    QObject::connect(w, &SerialWork::signaleStopTimer, &sink, [] {}, Qt::DirectConnection);
     QObject::connect(w, &SerialWork::signalShowVolumeCurrNum, &sink, [](uchar, uchar, int) {});
     if (!link.open(path)) {
         run.error = QStringLiteral("could not open %1").arg(path);

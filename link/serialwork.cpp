@@ -397,8 +397,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     // last one) are reported as before but settle nothing.
     const bool settles = m_awaiting;
     m_awaiting = false;
-    if (stopResponseTimer())
-        emit signaleStopTimer();
+    const bool timerWasRunning = stopResponseTimer();
 
     const uchar result = f.payload.isEmpty() ? 0xFF : f.payload.at(0);
     bool goOn = false;
@@ -417,9 +416,12 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     }
     // The next frame goes out now, before this answer is reported: the
     // device works on it while the reports travel, and nothing waits for
-    // the window.
+    // the window. The reports then follow back to back, so the window's
+    // thread wakes once for all of them rather than once for each.
     const QByteArray answeredFrame = m_currentFrame;
     const Step next = goOn ? writeNext() : Step::Nothing;
+    if (timerWasRunning)
+        emit signaleStopTimer();
     if (result != cmd::result::Ok && f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount)
         emit signalShowChannelCountDefault();
     emit signalOperationResult(f.cmd, f.subCmd, result);
