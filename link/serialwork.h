@@ -63,7 +63,8 @@ public:
     int sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload = QByteArray());
     // A whole operation, queued atomically: 0 = queued, -1 = port not open
     // (after signaShowMesgboxDialog; nothing built, the counter unchanged).
-    // An empty list queues nothing and returns 0.
+    // One signalShowNoOper for the lot. An empty list queues nothing and
+    // returns 0.
     int submit(const QVector<Request> &frames);
 
     // Whether result 0x05 to the audio compensation commands (0/0x24, 0/0x25)
@@ -100,7 +101,10 @@ public slots:
 
 signals:
     void signalShowNoOper();
-    // Reports only: the worker has armed / stopped its own response timer.
+    // Reports only: the worker has armed / stopped its own response timer
+    // (a frame written / an answer or id mismatch settled it). Emitted for
+    // every frame; a receiver that only takes note may connect directly and
+    // run in the worker's thread, sparing its own thread a wake-up.
     void signaleStartTimer();
     void signaleStopTimer();
     void signalCMDAllFinshed();
