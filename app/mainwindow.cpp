@@ -181,7 +181,7 @@ void CHearingAidvMainWindow::buildPanels()
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }
 
-QVector<DeviceRequest> CHearingAidvMainWindow::algorithmReloadRequests() const
+DeviceRequests CHearingAidvMainWindow::algorithmReloadRequests() const
 {
     // The algorithm panels' own reads, so that a new set is read exactly as
     // their buttons read it: WDRC (channel count, then all parameters), NR,

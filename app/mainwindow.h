@@ -6,11 +6,12 @@
 #include <QString>
 #include <QVector>
 
+#include "session/devicesession.h"
+
 class AccessPanel;
 class AlgSwitchPanel;
 class ConfigPanel;
 class CustomTabStyle;
-class DeviceSession;
 class EqPanel;
 class ModelPanel;
 class NrNliPanel;
@@ -171,7 +172,7 @@ private:
     // The reads queued once the port is open, in their fixed order, and the
     // reads of a parameter set's panels: joins of the panels' own requests.
     void queueStartupReads();
-    QVector<struct DeviceRequest> algorithmReloadRequests() const;
+    DeviceRequests algorithmReloadRequests() const;
 
     void installFocusCycles();
     // The WDRC page's chain runs through the editors of the channel rows in

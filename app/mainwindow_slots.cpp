@@ -39,8 +39,10 @@ void CHearingAidvMainWindow::slotAllCmdFinshed() { m_strip->showSuccess(); }
 void CHearingAidvMainWindow::slotCmdWriteFinshed(int size, int nBarType) { m_strip->addProgress(size, nBarType); }
 void CHearingAidvMainWindow::slotSerialPortStateChanged(bool state) { emit m_session->portStateChanged(state); }
 void CHearingAidvMainWindow::slotInitUiData(bool isOpen) { if (isOpen) emit m_session->portOpened(); }
-void CHearingAidvMainWindow::slotStartTimer() { m_session->startResponseTimer(); }
-void CHearingAidvMainWindow::slotStopTimer() { m_session->stopResponseTimer(); }
+// Reports only: the worker arms and stops its response timer itself, in its
+// own thread, so a busy window can no longer delay a time-out.
+void CHearingAidvMainWindow::slotStartTimer() {}
+void CHearingAidvMainWindow::slotStopTimer() {}
 void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result) { m_session->handleAnswerResult(cmd, subCmd, result); }
 
 // ---- serial-port page ----

@@ -1,29 +1,51 @@
 #include "serialwork.h"
 
 #include "commands.h"
+#include "resulttexts.h"
 #include "routing.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QPointer>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QTimer>
 
 namespace {
-const int kResponseTimeoutMs = 3000;
+// How long the worker waits on the port for the answer to the frame it has
+// just written before it returns to its event loop, and how long it may keep
+// going like that in one stretch.
+constexpr int kQuickAnswerWaitMs = 2;
+constexpr int kPumpSliceMs = 20;
+} // namespace
+
+SerialWork::Batch::Batch(SerialWork *worker)
+    : m_worker(worker)
+{
+    if (!m_worker)
+        return;
+    QMutexLocker lock(&m_worker->m_mutex);
+    ++m_worker->m_batchDepth;
+}
+
+SerialWork::Batch::~Batch()
+{
+    if (m_worker)
+        m_worker->endBatch();
 }
 
 SerialWork::SerialWork(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
     , m_receiver(12)
-    , m_timer(new QTimer) // no parent: stays in the creating (GUI) thread
+    , m_timer(new QTimer(this)) // a child: moves to the worker's thread with it
 {
     qRegisterMetaType<QVector<uchar>>("QVector<uchar>");
     qRegisterMetaType<QVector<uchar>>("QVector<uchar>&");
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a device allowed 3000 ms gets them.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(kResponseTimeoutMs);
-    // Queued once the worker lives in its own thread: the time-out is handled there.
     connect(m_timer, &QTimer::timeout, this, &SerialWork::onTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &SerialWork::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this,
@@ -33,6 +55,8 @@ SerialWork::SerialWork(QObject *parent)
 
 SerialWork::~SerialWork()
 {
+    m_timer->stop();
+    m_timerRunning = false;
     if (m_port->isOpen()) {
         m_port->clear(QSerialPort::AllDirections);
         m_port->close();
@@ -40,10 +64,6 @@ SerialWork::~SerialWork()
     m_open = false;
     delete m_port;
     m_port = nullptr;
-    // The timer belongs to the GUI thread; only that thread may stop it, and
-    // deleting it there stops it.
-    m_timer->disconnect(this);
-    m_timer->deleteLater();
 }
 
 quint16 SerialWork::sequenceCounter() const
@@ -64,6 +84,29 @@ bool SerialWork::isBusy() const
     return m_busy;
 }
 
+QByteArray SerialWork::buildLocked(uchar cmd, uchar subCmd, const QByteArray &payload)
+{
+    m_seq = frame::nextSequence(m_seq);
+    return frame::build(cmd, subCmd, m_seq, payload);
+}
+
+bool SerialWork::enqueueLocked(const QList<QByteArray> &frames)
+{
+    m_queue.append(frames);
+    if (m_busy || m_queue.isEmpty())
+        return false;
+    m_busy = true;
+    return true;
+}
+
+void SerialWork::scheduleWrite()
+{
+    // Never write from the calling thread: the port belongs to the worker's.
+    // Setting busy before scheduling means a burst of calls schedules
+    // exactly one write.
+    QMetaObject::invokeMethod(this, &SerialWork::writeScheduled, Qt::QueuedConnection);
+}
+
 int SerialWork::sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload)
 {
     if (!m_open.load()) {
@@ -74,60 +117,125 @@ int SerialWork::sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload)
     bool post = false;
     {
         QMutexLocker lock(&m_mutex);
-        m_seq = frame::nextSequence(m_seq);
-        m_queue.append(frame::build(cmd, subCmd, m_seq, payload));
-        if (!m_busy) {
-            m_busy = true;
-            post = true;
-        }
+        const QByteArray f = buildLocked(cmd, subCmd, payload);
+        if (m_batchDepth > 0)
+            m_staged.append(f);
+        else
+            post = enqueueLocked({f});
     }
-    // Never write from here: the port belongs to the worker's thread, and
-    // setting busy first means a burst of calls posts exactly one write.
-    // The write is posted by way of the GUI thread's event loop (where the
-    // response timer lives), so it happens only after the operation calling
-    // here has queued all its frames: a quick device refusing the first frame
-    // then drops the rest, instead of the rest arriving after the drop and
-    // going out as a new, "successful" operation.
-    if (post) {
-        QPointer<SerialWork> self(this);
-        QMetaObject::invokeMethod(
-            m_timer,
-            [self] {
-                if (self)
-                    QMetaObject::invokeMethod(self.data(), "slotSendNextCmd", Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    }
+    if (post)
+        scheduleWrite();
     return 0;
+}
+
+int SerialWork::submit(const QVector<Request> &frames)
+{
+    if (frames.isEmpty())
+        return 0;
+    if (!m_open.load()) {
+        emit signaShowMesgboxDialog(QStringLiteral("请先连接助听器"));
+        return -1;
+    }
+    emit signalShowNoOper();
+    bool post = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QByteArray> built;
+        built.reserve(frames.size());
+        for (const Request &r : frames)
+            built.append(buildLocked(r.cmd, r.subCmd, r.payload));
+        if (m_batchDepth > 0)
+            m_staged.append(built);
+        else
+            post = enqueueLocked(built);
+    }
+    if (post)
+        scheduleWrite();
+    return 0;
+}
+
+void SerialWork::endBatch()
+{
+    bool post = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (--m_batchDepth > 0)
+            return;
+        m_batchDepth = 0;
+        const QList<QByteArray> staged = std::move(m_staged);
+        m_staged.clear();
+        post = enqueueLocked(staged);
+    }
+    if (post)
+        scheduleWrite();
 }
 
 void SerialWork::slotSendNextCmd()
 {
+    sendNext(true);
+}
+
+void SerialWork::writeScheduled()
+{
+    // Scheduled for frames that were queued while the worker was idle. If
+    // they are gone by now, whoever dropped them has reported why; an empty
+    // queue here is no finished operation.
+    sendNext(false);
+}
+
+void SerialWork::sendNext(bool reportFinished)
+{
+    switch (writeNext()) {
+    case Step::Wrote:
+        emit signaleStartTimer();
+        break;
+    case Step::QueueEmpty:
+        if (reportFinished)
+            emit signalCMDAllFinshed();
+        break;
+    case Step::Nothing:
+        break;
+    }
+}
+
+SerialWork::Step SerialWork::writeNext()
+{
+    // One frame on the line at a time: a second request to go on (a stray
+    // external call, a write scheduled meanwhile) must not add another.
+    if (m_awaiting)
+        return Step::Nothing;
     QByteArray next;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_queue.isEmpty() || !m_open.load()) {
+        if (!m_open.load()) {
             // Frames the closed port stranded belong to an operation that is
             // over; kept, they would go out first after a reopen, perhaps to
-            // another device, ahead of what is asked then.
+            // another device, ahead of what is asked then. A lost port never
+            // ends an operation in success, so nothing is reported here: the
+            // loss itself was.
             m_queue.clear();
             m_busy = false;
-        } else {
-            next = m_queue.takeFirst();
-            m_busy = true;
+            return Step::Nothing;
         }
-    }
-    if (next.isEmpty()) {
-        emit signalCMDAllFinshed();
-        return;
+        if (m_queue.isEmpty()) {
+            m_busy = false;
+            return Step::QueueEmpty;
+        }
+        next = m_queue.takeFirst();
+        m_busy = true;
     }
     m_currentFrame = next;
     m_expectedSeq = frame::sequenceOf(next);
     if (m_abandonedSeq == int(m_expectedSeq)) // the counter came round again
         m_abandonedSeq = -1;
+    m_awaiting = true;
     m_port->write(next);
+    // Out now rather than when the event loop next sees the port writable:
+    // one pass of the loop less per round trip.
+    m_port->flush();
     m_timerRunning = true;
-    emit signaleStartTimer();
+    m_timer->start(m_timeoutMs.load());
+    return Step::Wrote;
 }
 
 void SerialWork::slotInitSerial(const QString &port, int baudRate)
@@ -141,6 +249,9 @@ void SerialWork::slotInitSerial(const QString &port, int baudRate)
         return;
     }
     m_receiver.reset();
+    // The window shows "未连接" while the port is closed; the first answer on
+    // the new connection must say "已连接" again.
+    m_devStatus = DevStatus::Unknown;
     m_open = true;
     emit signaSerialportStateChanged(true);
     m_port->setBaudRate(baudRate, QSerialPort::AllDirections);
@@ -158,6 +269,7 @@ void SerialWork::slotCloseSerial()
     m_port->clear(QSerialPort::AllDirections);
     m_port->close();
     m_open = false;
+    m_devStatus = DevStatus::Unknown;
     emit signaSerialportStateChanged(false);
 }
 
@@ -166,31 +278,74 @@ void SerialWork::slotFlashReadToUiOrFile(int dest)
     m_flashReadDest = dest;
 }
 
+void SerialWork::reportDevStatus(DevStatus s)
+{
+    // Every read used to repeat "已连接"; during a transfer that is one
+    // wake-up of the window per answer for a text that does not change.
+    if (m_devStatus == s)
+        return;
+    m_devStatus = s;
+    emit signaShowMegDevStatus(s == DevStatus::Connected ? QStringLiteral("已连接") : QStringLiteral("已掉线"));
+}
+
 void SerialWork::onReadyRead()
 {
-    const QByteArray data = m_port->readAll();
+    if (m_pumping)
+        return; // the loop below takes these bytes
+    const QScopedValueRollback<bool> pumping(m_pumping, true);
+    QByteArray data = m_port->readAll();
     if (data.isEmpty()) {
         emit signaShowMesgbox(QStringLiteral("数据为空"));
         return;
     }
-    emit signaShowMegDevStatus(QStringLiteral("已连接"));
-    m_receiver.feed(data);
+    // A quick device answers the frame just written within a fraction of a
+    // millisecond: wait for that answer right here instead of a full pass
+    // of the event loop per round trip. Bounded, so that the loop still
+    // sees a close request or a scheduled write in good time, and left at
+    // once when the device is slow (the response timer takes over).
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        reportDevStatus(DevStatus::Connected);
+        m_receiver.feed(data);
+        if (!m_awaiting || !m_port->isOpen() || slice.elapsed() >= kPumpSliceMs)
+            return;
+        if (!m_port->waitForReadyRead(kQuickAnswerWaitMs)) {
+            // Only the wait ran out (or the line went, which the port's
+            // notifier reports in the event loop): no error of the port.
+            m_port->clearError();
+            return;
+        }
+        data = m_port->readAll();
+        if (data.isEmpty())
+            return;
+    }
+}
+
+bool SerialWork::stopResponseTimer()
+{
+    m_timer->stop();
+    return m_timerRunning.exchange(false);
 }
 
 void SerialWork::onTimeout()
 {
-    // A response accepted after the timer fired but before this ran has
-    // already settled the frame: don't report it as lost.
+    // An answer accepted in the same pass of the event loop has already
+    // settled the frame: don't report it as lost.
     if (!m_timerRunning.exchange(false))
         return;
+    m_awaiting = false;
     m_abandonedSeq = m_expectedSeq;
     // Whatever frame the receiver is still in the middle of has had its
     // chance: a length field of up to 65 535 or a missing end byte would
     // otherwise keep it swallowing every later answer as payload.
     m_receiver.reset();
-    emit signaShowMesgbox(QStringLiteral("设备无响应"));
-    emit signaShowMegDevStatus(QStringLiteral("已掉线"));
+    // Idle before anyone hears of it: a command sent in reaction to the
+    // report must find the worker idle and get its own write, not be queued
+    // behind a busy flag and then dropped with the old queue.
     dropQueue();
+    emit signaShowMesgbox(QStringLiteral("设备无响应"));
+    reportDevStatus(DevStatus::Lost);
 }
 
 void SerialWork::onPortError(int error)
@@ -203,6 +358,7 @@ void SerialWork::onPortError(int error)
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
+    m_devStatus = DevStatus::Unknown;
     emit signaShowMesgbox(QStringLiteral("串口被拔出"));
     emit signaSerialportStateChanged(false);
 }
@@ -224,37 +380,66 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         m_abandonedSeq = -1;
         return;
     }
-    if (int(receivedSeq) != int(m_expectedSeq) + 1) {
+    // The device echoes the group and subcommand it answers. The number
+    // alone is not enough: an answer to another command that happens to carry
+    // it would be routed to the wrong panel.
+    const bool echoes = m_currentFrame.size() > 5 && f.cmd == uchar(m_currentFrame.at(4))
+                        && f.subCmd == uchar(m_currentFrame.at(5));
+    if (int(receivedSeq) != int(m_expectedSeq) + 1 || !echoes) {
+        stopResponseTimer();
+        m_awaiting = false;
+        dropQueue(); // before the report, for the same reason as on a time-out
         emit signaShowMesgbox(QStringLiteral("id不符"));
-        dropQueue();
-        m_timerRunning = false;
         emit signaleStopTimer();
         return;
     }
-    if (m_timerRunning.exchange(false))
-        emit signaleStopTimer();
+    // Answers that come while nothing is on the line (a second copy of the
+    // last one) are reported as before but settle nothing.
+    const bool settles = m_awaiting;
+    m_awaiting = false;
+    const bool timerWasRunning = stopResponseTimer();
 
     const uchar result = f.payload.isEmpty() ? 0xFF : f.payload.at(0);
-    if (result != cmd::result::Ok) {
-        if (f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount)
-            emit signalShowChannelCountDefault();
-        else
-            dropQueue();
+    bool goOn = false;
+    if (settles) {
+        goOn = decideAnswer(f.cmd, f.subCmd, result, m_reportCfgAllUnsupported.load()).goOn;
+        const bool channelCountRefused = f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount;
+        if (result != cmd::result::Ok && !channelCountRefused) {
+            // The rest of the operation is dropped, and the worker is idle
+            // before the result is reported, unless it goes on itself below
+            // (then the empty queue finishes the operation).
+            QMutexLocker lock(&m_mutex);
+            m_queue.clear();
+            if (!goOn)
+                m_busy = false;
+        }
     }
+    // The next frame goes out now, before this answer is reported: the
+    // device works on it while the reports travel, and nothing waits for
+    // the window. The reports then follow back to back, so the window's
+    // thread wakes once for all of them rather than once for each.
+    const QByteArray answeredFrame = m_currentFrame;
+    const Step next = goOn ? writeNext() : Step::Nothing;
+    if (timerWasRunning)
+        emit signaleStopTimer();
+    if (result != cmd::result::Ok && f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount)
+        emit signalShowChannelCountDefault();
     emit signalOperationResult(f.cmd, f.subCmd, result);
     if (result == cmd::result::Ok)
-        route(f);
+        route(f, answeredFrame);
+    if (next == Step::Wrote)
+        emit signaleStartTimer();
+    else if (next == Step::QueueEmpty)
+        emit signalCMDAllFinshed();
 }
 
-void SerialWork::route(const ReceivedFrame &f)
+void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame)
 {
     const routing::Route r = routing::routeFor(f.cmd, f.subCmd);
     const QVector<uchar> &p = f.payload;
-    if (r.target != routing::Target::None)
-        emit signalAnswer(f.cmd, f.subCmd, p);
     switch (r.target) {
     case routing::Target::None:
-        break;
+        return;
     case routing::Target::CfgRead:
         emit signalShowCfgCmdReadData(r.kind, p);
         break;
@@ -272,7 +457,7 @@ void SerialWork::route(const ReceivedFrame &f)
         break;
     }
     case routing::Target::WriteAck:
-        emit signalCMDWriteFinshed(routing::ackedDataBytes(m_currentFrame), 1);
+        emit signalCMDWriteFinshed(routing::ackedDataBytes(answeredFrame), 1);
         break;
     case routing::Target::Flash:
         if (f.subCmd == cmd::update::FlashRead) {
@@ -288,4 +473,5 @@ void SerialWork::route(const ReceivedFrame &f)
         }
         break;
     }
+    emit signalAnswer(f.cmd, f.subCmd, p);
 }

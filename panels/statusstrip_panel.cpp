@@ -45,17 +45,20 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
 
 void StatusStripPanel::showState(State state, const QString &text)
 {
-    if (m_shownState != int(state)) {
-        const char *lamp = "gray";
-        const char *colour = "black";
-        if (state == State::Success)
-            lamp = colour = "green";
-        else if (state == State::Error)
-            lamp = colour = "red";
-        m_w.lamp->setStyleSheet(statusstrip::lampStyle(lamp));
-        m_w.result->setStyleSheet(statusstrip::textStyle(colour));
-        m_shownState = int(state);
-    }
+    const char *lamp = "gray";
+    const char *colour = "black";
+    if (state == State::Success)
+        lamp = colour = "green";
+    else if (state == State::Error)
+        lamp = colour = "red";
+    // Restyling re-polishes the widget, and every frame of a transfer
+    // reports "等待结果" again: restyle only what really changes.
+    const QString lampSheet = statusstrip::lampStyle(lamp);
+    if (m_w.lamp->styleSheet() != lampSheet)
+        m_w.lamp->setStyleSheet(lampSheet);
+    const QString textSheet = statusstrip::textStyle(colour);
+    if (m_w.result->styleSheet() != textSheet)
+        m_w.result->setStyleSheet(textSheet);
     m_w.result->setText(text);
 }
 

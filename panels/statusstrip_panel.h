@@ -42,7 +42,4 @@ private:
 
     DeviceSession *m_session;
     Widgets m_w;
-    // The lamp and text are restyled only when the state changes: a long
-    // transfer passes through "等待结果" hundreds of times.
-    int m_shownState = -1;
 };

@@ -32,8 +32,6 @@ DeviceSession::DeviceSession(QObject *parent)
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
     connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
     connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
-    connect(w, &SerialWork::signaleStartTimer, this, &DeviceSession::startResponseTimer);
-    connect(w, &SerialWork::signaleStopTimer, this, &DeviceSession::stopResponseTimer);
     connect(w, &SerialWork::signalAnswer, this, &DeviceSession::dispatchAnswer);
     connect(w, &SerialWork::signaSerialportStateChanged, this, [this](bool open) {
         if (open)
@@ -58,8 +56,8 @@ DeviceSession::DeviceSession(QObject *parent)
 DeviceSession::~DeviceSession()
 {
     if (m_worker) {
-        // The timer lives in this thread; stop it before its worker goes away.
-        m_worker->responseTimer()->stop();
+        // The worker stops its own response timer when it is destroyed in
+        // its thread.
         disconnect(m_worker, nullptr, this, nullptr);
     }
     m_thread->quit();
@@ -87,11 +85,7 @@ void DeviceSession::closePort()
 
 int DeviceSession::submit(const DeviceRequests &frames)
 {
-    for (const DeviceRequest &r : frames) {
-        if (m_worker->sendCmd(r.cmd, r.subCmd, r.payload) != 0)
-            return -1;
-    }
-    return 0;
+    return m_worker->submit(frames);
 }
 
 int DeviceSession::send(uchar cmd, uchar subCmd, const QByteArray &payload)
@@ -166,31 +160,14 @@ void DeviceSession::setVolumeByKeys(bool keys)
 void DeviceSession::clearReportCfgAllUnsupported()
 {
     m_reportCfgAllUnsupported = false;
+    // The worker takes the same go-on decision, in its own thread.
+    m_worker->setReportCfgAllUnsupported(false);
 }
 
 void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
 {
     emit answerResult(cmd, subCmd, result);
     const AnswerDecision d = decideAnswer(cmd, subCmd, result, m_reportCfgAllUnsupported);
-    if (d.goOn) {
-        if (m_worker)
-            QMetaObject::invokeMethod(m_worker, "slotSendNextCmd", Qt::QueuedConnection);
-        return;
-    }
-    emit errorShown(d.message);
-}
-
-void DeviceSession::startResponseTimer()
-{
-    if (!m_worker)
-        return;
-    QTimer *timer = m_worker->responseTimer();
-    timer->setSingleShot(true);
-    timer->start(3000);
-}
-
-void DeviceSession::stopResponseTimer()
-{
-    if (m_worker && m_worker->responseTimer()->isActive())
-        m_worker->responseTimer()->stop();
+    if (!d.goOn)
+        emit errorShown(d.message);
 }

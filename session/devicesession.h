@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/control_codec.h"
+#include "link/serialwork.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,15 +13,9 @@
 #include <functional>
 
 class QThread;
-class SerialWork;
 
 // One frame of an operation: what a panel asks the device.
-struct DeviceRequest
-{
-    uchar cmd = 0;
-    uchar subCmd = 0;
-    QByteArray payload;
-};
+using DeviceRequest = SerialWork::Request;
 using DeviceRequests = QVector<DeviceRequest>;
 
 // The connected hearing aid as every panel sees it. It owns the serial worker
@@ -112,12 +107,9 @@ public:
     void setLastFile(const QString &path) { m_lastFile = path; }
 
 public slots:
-    // The result of every accepted answer: go on with the operation, or stop
-    // it with the message the technician sees.
+    // The result of every accepted answer. The worker has already gone on or
+    // stopped by itself; this only shows why it stopped.
     void handleAnswerResult(uchar cmd, uchar subCmd, uchar result);
-    // The worker's response timer lives in this thread and is armed here.
-    void startResponseTimer();
-    void stopResponseTimer();
 
 signals:
     // Port opened (true) or closed, failed or lost (false).

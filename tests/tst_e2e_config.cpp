@@ -133,7 +133,7 @@ void TestE2eConfig::startupAndReadAllShowTheDevice()
         {"playback", "f67f"},
         {"deviceModels", hexOf(shippedModels().block())},
         {"parameterSetCount", 3},
-        {"audioCompensation", "120005" + QString(26, '0')},
+        {"audioCompensation", "120001" + QString(26, '0')},
     };
     QVERIFY(writeState(statePath, stateWithConfig(cfgState)));
 

@@ -212,7 +212,9 @@ void TestE2eFaults::lateAnswerAfterTimeOut()
 // The frames of one operation are queued one call after another; a device
 // may refuse the first before the rest are queued (the GUI thread descheduled
 // between two calls, a quick device). The refusal must still drop the rest
-// of that operation: here the mute read that belongs to a refused mute.
+// of that operation: here the mute read that belongs to a refused mute. The
+// switch queues its two frames in a batch, which holds them back until both
+// are there.
 void TestE2eFaults::refusalBeforeTheRestIsQueued()
 {
     QTemporaryDir dir;
@@ -233,12 +235,17 @@ void TestE2eFaults::refusalBeforeTheRestIsQueued()
     // thread lets it go).
     SerialWork *worker = c.window->worker();
     c.markStatus();
-    QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::SetMute, QByteArray(1, 0x01)), 0);
-    QElapsedTimer held;
-    held.start();
-    while (worker->isBusy() && held.elapsed() < 300)
-        QThread::yieldCurrentThread();
-    QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+    {
+        SerialWork::Batch batch(worker);
+        QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::SetMute, QByteArray(1, 0x01)), 0);
+        // Held for longer than the device takes to answer a frame.
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 300)
+            QThread::yieldCurrentThread();
+        QVERIFY(!worker->isBusy()); // nothing on the line while the batch is open
+        QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+    }
     QVERIFY2(c.waitStatus(kOutOfRange), qPrintable(c.status()));
 
     // The next operation is the first thing on the line after the refusal.

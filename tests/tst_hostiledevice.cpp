@@ -646,7 +646,7 @@ bool TestHostileDevice::openWindow(quint32 seed)
 bool TestHostileDevice::settled() const
 {
     SerialWork *w = m_win->worker();
-    return m_dev->idle() && m_dev->unread() == 0 && !w->isBusy() && w->queuedCount() == 0 && !w->responseTimer()->isActive()
+    return m_dev->idle() && m_dev->unread() == 0 && !w->isBusy() && w->queuedCount() == 0 && !w->responseTimerActive()
         && status() != kWaiting;
 }
 

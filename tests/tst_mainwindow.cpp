@@ -79,6 +79,25 @@ VirtualHearingAid::Options fourChannels()
     return o;
 }
 
+// Counts the restyles (style sheet changes) a widget goes through.
+class StyleChangeCounter : public QObject
+{
+public:
+    explicit StyleChangeCounter(QWidget *w)
+    {
+        w->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -303,9 +322,16 @@ private slots:
         Win w;
         QVERIFY(w.build(peer.slavePath()));
         QSignalSpy spy(&peer, &PtyPeer::requestReceived);
+        // Every frame reports "等待结果" again; the lamp and text keep their
+        // style until the state changes: the lamp once, to success; the text,
+        // which starts without a style, to black while waiting, then green.
+        StyleChangeCounter lampRestyles(w.window->findChild<QWidget *>(QStringLiteral("isSuccessStatusShowWidget")));
+        StyleChangeCounter textRestyles(w.window->findChild<QWidget *>(QStringLiteral("errorMsgShowLabel")));
         QVERIFY(openOn(w, peer));
 
         QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+        QCOMPARE(lampRestyles.count, 1);
+        QCOMPARE(textRestyles.count, 2);
         QCOMPARE(w.lamp(), kLampGreen);
         QCOMPARE(w.statusStyle(), QStringLiteral("color:green;"));
         QCOMPARE(w.deviceStatus(), QStringLiteral("已连接"));
@@ -322,7 +348,7 @@ private slots:
         QCOMPARE(w.window->session()->channelCount(), 4);
         // The configuration read-all was among them.
         QVERIFY(!w.window->session()->reportCfgAllUnsupported());
-        QVERIFY(!w.window->worker()->responseTimer()->isActive());
+        QVERIFY(!w.window->worker()->responseTimerActive());
         QVERIFY2(w.dialogs.isEmpty(), qPrintable(w.dialogs.isEmpty() ? QString() : w.dialogs.first().text));
     }
 
@@ -379,10 +405,11 @@ private slots:
         QVERIFY(w.build(peer.slavePath()));
         QVERIFY(openOn(w, peer));
 
-        // While the first frame is out: waiting, and the timer runs here.
+        // While the first frame is out: waiting, and the timer runs in the
+        // worker's thread, so that a busy window cannot delay it.
         QTRY_COMPARE(peer.requests().size(), 1);
-        QTRY_VERIFY(w.window->worker()->responseTimer()->isActive());
-        QCOMPARE(w.window->worker()->responseTimer()->thread(), QThread::currentThread());
+        QTRY_VERIFY(w.window->worker()->responseTimerActive());
+        QCOMPARE(w.window->worker()->responseTimer()->thread(), w.window->workerThread());
         QCOMPARE(w.status(), QStringLiteral("等待结果"));
         QCOMPARE(w.lamp(), kLampGray);
         QCOMPARE(w.statusStyle(), QStringLiteral("color:black;"));

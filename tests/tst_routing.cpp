@@ -7,7 +7,102 @@
 #include <QtTest>
 
 using routing::Target;
-Q_DECLARE_METATYPE(routing::Target)
+
+namespace {
+
+// The command index: every command the console sends, and whether it reads
+// data from the device (its answer carries that data) or writes something
+// (its answer is a result code, perhaps a transfer acknowledgement).
+struct Command
+{
+    uchar group;
+    uchar sub;
+    bool read;
+};
+
+QVector<Command> index()
+{
+    using namespace cmd;
+    const bool R = true;
+    const bool W = false;
+    return {
+        {Config, config::WriteVolumeOperation, W}, {Config, config::ReadVolumeOperation, R},
+        {Config, config::WriteVolumeKey, W}, {Config, config::ReadVolumeKey, R},
+        {Config, config::WriteKnob, W}, {Config, config::ReadKnob, R},
+        {Config, config::WritePickup, W}, {Config, config::ReadPickup, R},
+        {Config, config::WritePlayback, W}, {Config, config::ReadPlayback, R},
+        {Config, config::WriteDeviceModel, W}, {Config, config::ReadDeviceModel, R},
+        {Config, config::WriteParamSetCount, W}, {Config, config::ReadParamSetCount, R},
+        {Config, config::WriteAudioCompensation, W}, {Config, config::ReadAudioCompensation, R},
+
+        {Control, control::VolumeUp, W}, {Control, control::VolumeDown, W},
+        {Control, control::ReadVolume, R}, {Control, control::SetMute, W},
+        {Control, control::ReadMute, R}, {Control, control::SelectParamSet, W},
+        {Control, control::ReadParamSet, R}, {Control, control::SetListeningMode, W},
+        {Control, control::ReadListeningMode, R}, {Control, control::SetAlgSwitches, W},
+        {Control, control::ReadAlgSwitches, R}, {Control, control::PlayPureTone, W},
+
+        {Algorithm, alg::ReadChannelCount, R},
+        {Algorithm, alg::WriteWdrcAll, W}, {Algorithm, alg::ReadWdrcAll, R},
+        {Algorithm, alg::WriteWdrcCt, W}, {Algorithm, alg::ReadWdrcCt, R},
+        {Algorithm, alg::WriteWdrcCr, W}, {Algorithm, alg::ReadWdrcCr, R},
+        {Algorithm, alg::WriteWdrcGain, W}, {Algorithm, alg::ReadWdrcGain, R},
+        {Algorithm, alg::WriteWdrcMpo, W}, {Algorithm, alg::ReadWdrcMpo, R},
+        {Algorithm, alg::WriteWdrcTimes, W}, {Algorithm, alg::ReadWdrcTimes, R},
+        {Algorithm, alg::WriteNr, W}, {Algorithm, alg::ReadNr, R},
+        {Algorithm, alg::WriteNli, W}, {Algorithm, alg::ReadNli, R},
+        {Algorithm, alg::WriteEq, W}, {Algorithm, alg::ReadEq, R},
+
+        {Update, update::ObtainPermission, W}, {Update, update::ChangePassword, W},
+        {Update, update::ClearPassword, W}, {Update, update::SetInitialPassword, W},
+        {Update, update::ReadFirmwareHeader, R},
+        {Update, update::FirmwareStart, W}, {Update, update::FirmwareData, W},
+        {Update, update::ConfigFileStart, W}, {Update, update::ConfigFileData, W},
+        {Update, update::ConfigReadBackStart, R}, {Update, update::ConfigReadBackData, R},
+        {Update, update::ModeFileStart, W}, {Update, update::ModeFileData, W},
+        {Update, update::ModeReadBackStart, R}, {Update, update::ModeReadBackData, R},
+        {Update, update::FlashErase, W}, {Update, update::FlashWrite, W},
+        {Update, update::FlashRead, R}, {Update, update::FlashWriteProtect, W},
+        {Update, update::FlashVerify, R}, {Update, update::FlashCopy, W},
+    };
+}
+
+int key(int group, int sub) { return group << 8 | sub; }
+
+// Routes that hand answer data to a panel (as opposed to a progress step
+// or the permission notices, which carry none).
+bool isDataRoute(const routing::Route &r)
+{
+    switch (r.target) {
+    case Target::CfgRead:
+    case Target::CtrlRead:
+    case Target::AlgRead:
+    case Target::UpdateRead:
+        return true;
+    case Target::Flash:
+        return r.kind >= 2; // read data (2, 3) and verify (4); 0 and 1 are notices
+    case Target::None:
+    case Target::WriteAck:
+        return false;
+    }
+    return false;
+}
+
+int groupOf(Target t)
+{
+    switch (t) {
+    case Target::CfgRead: return cmd::Config;
+    case Target::CtrlRead: return cmd::Control;
+    case Target::AlgRead: return cmd::Algorithm;
+    case Target::UpdateRead:
+    case Target::WriteAck:
+    case Target::Flash: return cmd::Update;
+    case Target::None: break;
+    }
+    return -1;
+}
+
+} // namespace
 
 class TestRouting : public QObject
 {
@@ -15,56 +110,66 @@ class TestRouting : public QObject
 private slots:
     void initTestCase() { fillResultTexts(); }
 
-    void routeTable_data()
+    // Invariants of the one routing table, checked against the command
+    // index: what each command is for, not which signal it lands on.
+    void everyReadRoutedNoWrite()
     {
-        QTest::addColumn<int>("group");
-        QTest::addColumn<int>("sub");
-        QTest::addColumn<Target>("target");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("progress");
-        struct Row { int g, s; Target t; int k; bool p; };
-        const Row rows[] = {
-            {0, 0x01, Target::CfgRead, 1, false}, {0, 0x03, Target::CfgRead, 2, false},
-            {0, 0x05, Target::CfgRead, 3, false}, {0, 0x15, Target::CfgRead, 4, false},
-            {0, 0x17, Target::CfgRead, 5, false}, {0, 0x21, Target::CfgRead, 6, false},
-            {0, 0x23, Target::CfgRead, 7, false}, {0, 0x25, Target::CfgRead, 8, false},
-            {0, 0x00, Target::None, -1, false},   {0, 0x24, Target::None, -1, false},
-            {1, 0x03, Target::CtrlRead, 0, false}, {1, 0x05, Target::CtrlRead, 1, false},
-            {1, 0x12, Target::CtrlRead, 2, false}, {1, 0x14, Target::CtrlRead, 3, false},
-            {1, 0x16, Target::CtrlRead, 4, false}, {1, 0x00, Target::None, -1, false},
-            {1, 0x20, Target::None, -1, false},
-            {2, 0x01, Target::AlgRead, 9, false}, {2, 0x11, Target::AlgRead, 0, false},
-            {2, 0x13, Target::AlgRead, 1, false}, {2, 0x15, Target::AlgRead, 2, false},
-            {2, 0x17, Target::AlgRead, 3, false}, {2, 0x19, Target::AlgRead, 4, false},
-            {2, 0x1B, Target::AlgRead, 5, false}, {2, 0x21, Target::AlgRead, 6, false},
-            {2, 0x23, Target::AlgRead, 7, false}, {2, 0x31, Target::AlgRead, 8, false},
-            {2, 0x10, Target::None, -1, false},   {2, 0x30, Target::None, -1, false},
-            {3, 0x00, Target::Flash, 0, false},   {3, 0x02, Target::Flash, 1, false},
-            {3, 0x01, Target::None, -1, false},   {3, 0x03, Target::None, -1, false},
-            {3, 0x11, Target::UpdateRead, 10, false},
-            {3, 0x13, Target::WriteAck, 1, false}, {3, 0x15, Target::WriteAck, 1, false},
-            {3, 0x19, Target::WriteAck, 1, false}, {3, 0x21, Target::WriteAck, 1, false},
-            {3, 0x16, Target::UpdateRead, 6, false}, {3, 0x17, Target::UpdateRead, 7, true},
-            {3, 0x1A, Target::UpdateRead, 8, false}, {3, 0x1B, Target::UpdateRead, 9, true},
-            {3, 0x22, Target::Flash, 2, false},   {3, 0x24, Target::Flash, 4, false},
-            {3, 0x12, Target::None, -1, false},   {3, 0x25, Target::None, -1, false},
-            {4, 0x01, Target::None, -1, false},
-        };
-        for (const Row &r : rows)
-            QTest::addRow("%d/0x%02x", r.g, r.s) << r.g << r.s << r.t << r.k << r.p;
+        for (const Command &c : index()) {
+            const routing::Route r = routing::routeFor(c.group, c.sub);
+            const QString where = QStringLiteral("%1/0x%2").arg(c.group).arg(c.sub, 2, 16, QLatin1Char('0'));
+            if (c.read) {
+                QVERIFY2(isDataRoute(r), qPrintable(where + QStringLiteral(": read answer not routed to a panel")));
+            } else {
+                // A write's answer carries no data for a panel: at most a
+                // progress step (transfer chunks) or a permission notice.
+                QVERIFY2(!isDataRoute(r), qPrintable(where + QStringLiteral(": write answer routed as data")));
+            }
+            // Each signal serves one command group.
+            if (r.target != Target::None)
+                QVERIFY2(groupOf(r.target) == c.group, qPrintable(where + QStringLiteral(": signal of another group")));
+            // Read-back progress only with read-back data.
+            QVERIFY2(!r.readBackProgress || (c.read && r.target == Target::UpdateRead), qPrintable(where));
+        }
     }
-    void routeTable()
+
+    void everyRouteOnce()
     {
-        QFETCH(int, group);
-        QFETCH(int, sub);
-        QFETCH(Target, target);
-        QFETCH(int, kind);
-        QFETCH(bool, progress);
-        const routing::Route r = routing::routeFor(uchar(group), uchar(sub));
-        QCOMPARE(r.target, target);
-        if (target != Target::None)
-            QCOMPARE(r.kind, kind);
-        QCOMPARE(r.readBackProgress, progress);
+        // The index itself names each command once ...
+        QSet<int> seen;
+        for (const Command &c : index()) {
+            QVERIFY2(!seen.contains(key(c.group, c.sub)), qPrintable(QString::number(key(c.group, c.sub), 16)));
+            seen.insert(key(c.group, c.sub));
+        }
+        // ... and no two commands share a signal and kind, so a panel that
+        // dispatches by kind can tell every answer apart.
+        QMap<QPair<int, int>, int> owner;
+        for (const Command &c : index()) {
+            const routing::Route r = routing::routeFor(c.group, c.sub);
+            if (r.target == Target::None || r.target == Target::WriteAck)
+                continue;
+            const QPair<int, int> slot(int(r.target), r.kind);
+            QVERIFY2(!owner.contains(slot),
+                     qPrintable(QStringLiteral("0x%1 and 0x%2 share kind %3")
+                                    .arg(owner.value(slot), 0, 16)
+                                    .arg(key(c.group, c.sub), 0, 16)
+                                    .arg(r.kind)));
+            owner.insert(slot, key(c.group, c.sub));
+        }
+    }
+
+    void unknownCommandsOnlyReportTheirResult()
+    {
+        QSet<int> known;
+        for (const Command &c : index())
+            known.insert(key(c.group, c.sub));
+        for (int group = 0; group < 256; ++group) {
+            for (int sub = 0; sub < 256; ++sub) {
+                if (known.contains(key(group, sub)))
+                    continue;
+                const routing::Route r = routing::routeFor(uchar(group), uchar(sub));
+                QVERIFY2(r.target == Target::None, qPrintable(QStringLiteral("%1/0x%2").arg(group).arg(sub, 0, 16)));
+            }
+        }
     }
 
     void ctrlValues_data()

@@ -5,11 +5,60 @@
 #include "support/linkharness.h"
 #include "support/ptypeer.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 QByteArray hex(const char *s) { return QByteArray::fromHex(QByteArray(s).replace(' ', "")); }
+
+// The hearing-aid-sim program (path in HAC_SIM) on its own pseudo-terminal,
+// for the cases where the far end must keep answering while this test's
+// thread is held, or where its fault injection is the point.
+class SimProgram
+{
+public:
+    ~SimProgram()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(5000)) {
+                m_proc.kill();
+                m_proc.waitForFinished(2000);
+            }
+        }
+    }
+    QString start(const QStringList &args)
+    {
+        const QString program = qEnvironmentVariable("HAC_SIM");
+        if (program.isEmpty())
+            return QString();
+        m_proc.setProgram(program);
+        m_proc.setArguments(args);
+        m_proc.start();
+        if (!m_proc.waitForStarted(10000))
+            return QString();
+        while (!m_proc.canReadLine()) {
+            if (!m_proc.waitForReadyRead(10000))
+                return QString();
+        }
+        return QString::fromLocal8Bit(m_proc.readLine()).trimmed();
+    }
+
+private:
+    QProcess m_proc;
+};
+
+// Runs the worker's event loop once round, so that whatever it was doing
+// (and emitting, straight into the spies) is done.
+void syncWithWorker(SerialWork *w)
+{
+    QMetaObject::invokeMethod(w, [] {}, Qt::BlockingQueuedConnection);
 }
+} // namespace
 
 class TestSerialWork : public QObject
 {
@@ -40,7 +89,7 @@ private slots:
         QCOMPARE(vol.at(0).at(0).value<uchar>(), uchar(5));
         QCOMPARE(vol.at(0).at(1).value<uchar>(), uchar(7));
         QCOMPARE(vol.at(0).at(2).toInt(), 0);
-        QCOMPARE(link->deviceStatus, QStringList{QStringLiteral("已连接")});
+        QTRY_COMPARE(link->deviceStatus, QStringList{QStringLiteral("已连接")});
         QVERIFY(link->statusMessages.isEmpty());
     }
 
@@ -83,6 +132,8 @@ private slots:
         // each request reached the peer while the rest still waited in the queue
         QCOMPARE(outstandingWhenReceived, (QList<int>{4, 3, 2, 1, 0}));
         QCOMPARE(done.size(), 1);
+        // five answers, one status report: the text did not change
+        QTRY_COMPARE(link->deviceStatus, QStringList{QStringLiteral("已连接")});
     }
 
     void errorResultStopsQueue_data()
@@ -143,7 +194,223 @@ private slots:
         QCOMPARE(results.size(), 0);
         QCOMPARE(peer->requests().size(), 1);
         QVERIFY(!link->worker()->isBusy());
-        QVERIFY(!link->worker()->responseTimer()->isActive());
+        QVERIFY(!link->worker()->responseTimerActive());
+    }
+
+    void answerEchoingAnotherCommandIsRejected_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("sub");
+        // The right sequence number on an answer to something else.
+        QTest::newRow("other subcommand") << 1 << 0x05;
+        QTest::newRow("other group") << 2 << 0x03;
+    }
+    void answerEchoingAnotherCommandIsRejected()
+    {
+        QFETCH(int, group);
+        QFETCH(int, sub);
+        peer->setResponder([&](const PtyPeer::Request &r) {
+            PtyPeer::Request other = r;
+            other.cmd = uchar(group);
+            other.subCmd = uchar(sub);
+            return PtyPeer::ok(other, hex("01 01"));
+        });
+        QVERIFY(link->open(peer->slavePath()));
+        QSignalSpy results(link->worker(), &SerialWork::signalOperationResult);
+        QSignalSpy vol(link->worker(), &SerialWork::signalShowVolumeCurrNum);
+        QSignalSpy typed(link->worker(), &SerialWork::signalAnswer);
+        QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
+        QCOMPARE(link->worker()->submit({{cmd::Control, cmd::control::ReadVolume, {}},
+                                         {cmd::Control, cmd::control::ReadAlgSwitches, {}}}),
+                 0);
+        QTRY_COMPARE(link->statusMessages, QStringList{QStringLiteral("id不符")});
+        syncWithWorker(link->worker());
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(vol.size(), 0);
+        QCOMPARE(typed.size(), 0);
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(peer->requests().size(), 1);
+        QVERIFY(!link->worker()->isBusy());
+        QCOMPARE(link->worker()->queuedCount(), 0);
+
+        // the next command is taken normally
+        peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r, hex("02")); });
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QVERIFY(done.wait(2000));
+        QCOMPARE(vol.size(), 1);
+        QCOMPARE(vol.at(0).at(2).toInt(), 1);
+    }
+
+    void commandRightAfterTimeoutOrMismatchIsAnswered_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("message");
+        // The second answer of the connection is the faulty one.
+        QTest::newRow("after a time-out") << QStringList{QStringLiteral("--drop-every"), QStringLiteral("2")}
+                                          << QStringLiteral("设备无响应");
+        QTest::newRow("after id不符") << QStringList{QStringLiteral("--wrong-seq-every"), QStringLiteral("2")}
+                                     << QStringLiteral("id不符");
+    }
+    void commandRightAfterTimeoutOrMismatchIsAnswered()
+    {
+        // A command sent the moment the worker reports the failure, from
+        // within the report itself (the window reacting at once): it must
+        // neither be dropped with the failed operation's queue nor wait
+        // behind a busy flag that nothing will clear.
+        QFETCH(QStringList, faults);
+        QFETCH(QString, message);
+        SimProgram sim;
+        const QString path = sim.start(faults);
+        QVERIFY2(!path.isEmpty(), "hearing-aid-sim did not start (HAC_SIM)");
+        QVERIFY(link->open(path));
+        SerialWork *w = link->worker();
+        // Runs in the worker's thread, possibly after this function has
+        // returned (the simulator going away reports 串口被拔出): it owns
+        // what it uses.
+        auto sentInGap = std::make_shared<std::atomic<int>>(1);
+        connect(
+            w, &SerialWork::signaShowMesgbox, w,
+            [sentInGap, message, w](const QString &text) {
+                if (text == message)
+                    sentInGap->store(w->sendCmd(cmd::Control, cmd::control::ReadMute));
+            },
+            Qt::DirectConnection);
+        QSignalSpy vol(w, &SerialWork::signalShowVolumeCurrNum);
+        QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
+        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadVolume, {}},
+                            {cmd::Control, cmd::control::ReadVolume, {}}}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 3000 + 5000);
+        QCOMPARE(sentInGap->load(), 0);
+        QTRY_COMPARE(link->statusMessages, QStringList{message});
+        // the first volume read, then the mute read sent in the gap
+        QCOMPARE(vol.size(), 2);
+        QCOMPARE(vol.at(0).at(2).toInt(), 0);
+        QCOMPARE(vol.at(1).at(2).toInt(), 1);
+        QVERIFY(!w->isBusy());
+        QCOMPARE(w->queuedCount(), 0);
+    }
+
+    void refusalDropsTheWholeOperation_data()
+    {
+        QTest::addColumn<bool>("asBatch");
+        QTest::newRow("submit") << false;
+        QTest::newRow("nested batches of sendCmd") << true;
+    }
+    void refusalDropsTheWholeOperation()
+    {
+        // The device refuses the first frame at once; however quickly, the
+        // rest of that operation never goes out, and the next operation is
+        // the next thing on the line.
+        QFETCH(bool, asBatch);
+        peer->setResponder([](const PtyPeer::Request &r) {
+            return r.subCmd == cmd::control::SetMute ? PtyPeer::answer(r, 0x06) : PtyPeer::ok(r, hex("00"));
+        });
+        QVERIFY(link->open(peer->slavePath()));
+        SerialWork *w = link->worker();
+        QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
+        QSignalSpy results(w, &SerialWork::signalOperationResult);
+        if (asBatch) {
+            SerialWork::Batch outer(w);
+            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::SetMute, hex("01")), 0);
+            {
+                SerialWork::Batch inner(w);
+                QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+            }
+            // The inner batch ending sends nothing yet. The answer would
+            // have had ample time to come back.
+            QVERIFY(!results.wait(300));
+            QVERIFY(peer->requests().isEmpty());
+            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+        } else {
+            QCOMPARE(w->submit({{cmd::Control, cmd::control::SetMute, hex("01")},
+                                {cmd::Control, cmd::control::ReadMute, {}},
+                                {cmd::Control, cmd::control::ReadVolume, {}}}),
+                     0);
+        }
+        QTRY_COMPARE(link->statusMessages, QStringList{QStringLiteral("返回码：06 参数超出范围")});
+        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadAlgSwitches), 0);
+        QVERIFY(done.wait(2000));
+        QCOMPARE(peer->requests().size(), 2);
+        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::SetMute);
+        QCOMPARE(peer->requests().at(1).subCmd, cmd::control::ReadAlgSwitches);
+        // sequence numbers were taken by the dropped frames all the same
+        QCOMPARE(peer->requests().at(1).seq, quint16(6));
+        QCOMPARE(done.size(), 1);
+    }
+
+    void stalledGuiThreadDelaysNothing_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a transfer runs to its end") << QStringList() << 200 << QString();
+        QTest::newRow("a time-out comes on time") << QStringList{QStringLiteral("--drop-every"), QStringLiteral("1")} << 3
+                                                  << QStringLiteral("设备无响应");
+    }
+    void stalledGuiThreadDelaysNothing()
+    {
+        // This thread plays the window: it queues an operation and is then
+        // held (a long layout, a modal loop elsewhere) without returning to
+        // its event loop. The link must neither wait for it between frames
+        // nor wait for it to give up on a silent device.
+        QFETCH(QStringList, faults);
+        QFETCH(int, frames);
+        QFETCH(QString, message);
+        SimProgram sim;
+        const QString path = sim.start(faults);
+        QVERIFY2(!path.isEmpty(), "hearing-aid-sim did not start (HAC_SIM)");
+        QVERIFY(link->open(path));
+        SerialWork *w = link->worker();
+        QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
+        QVector<SerialWork::Request> op(frames, {cmd::Control, cmd::control::ReadVolume, {}});
+        QElapsedTimer held;
+        held.start();
+        QCOMPARE(w->submit(op), 0);
+        while (w->isBusy() && held.elapsed() < 20000)
+            QThread::msleep(5);
+        const qint64 heldFor = held.elapsed();
+        QVERIFY2(!w->isBusy(), qPrintable(QStringLiteral("still busy after %1 ms").arg(heldFor)));
+        if (!message.isEmpty()) {
+            QVERIFY2(heldFor >= SerialWork::kResponseTimeoutMs - 50, qPrintable(QString::number(heldFor)));
+            QVERIFY2(heldFor < SerialWork::kResponseTimeoutMs + 2000, qPrintable(QString::number(heldFor)));
+        }
+        // Only now does this thread see the reports.
+        QTRY_COMPARE(link->statusMessages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(done.size(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(w->queuedCount(), 0);
+    }
+
+    void typedAnswerForEveryRoutedSuccess()
+    {
+        peer->setResponder([](const PtyPeer::Request &r) {
+            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNli)
+                return PtyPeer::answer(r, 0x07);
+            return PtyPeer::ok(r, r.subCmd == cmd::control::ReadVolume ? hex("fa 03") : hex("ee"));
+        });
+        QVERIFY(link->open(peer->slavePath()));
+        SerialWork *w = link->worker();
+        QSignalSpy typed(w, &SerialWork::signalAnswer);
+        QSignalSpy alg(w, &SerialWork::signalShowAlgCmdReadData);
+        QSignalSpy results(w, &SerialWork::signalOperationResult);
+        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}},
+                            {cmd::Control, cmd::control::VolumeUp, hex("03")}, // result only
+                            {cmd::Algorithm, cmd::alg::ReadNr, {}},
+                            {cmd::Algorithm, cmd::alg::ReadNli, {}}}), // refused
+                 0);
+        QTRY_COMPARE(results.size(), 4);
+        syncWithWorker(w);
+        QCOMPARE(typed.size(), 2);
+        QCOMPARE(typed.at(0).at(0).value<uchar>(), cmd::Control);
+        QCOMPARE(typed.at(0).at(1).value<uchar>(), cmd::control::ReadVolume);
+        QCOMPARE(typed.at(0).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xFA, 0x03}));
+        QCOMPARE(typed.at(1).at(0).value<uchar>(), cmd::Algorithm);
+        QCOMPARE(typed.at(1).at(1).value<uchar>(), cmd::alg::ReadNr);
+        QCOMPARE(typed.at(1).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xEE}));
+        // the routed signal still comes, with its kind number
+        QCOMPARE(alg.size(), 1);
+        QCOMPARE(alg.at(0).at(0).toInt(), 6);
+        QCOMPARE(alg.at(0).at(1).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xEE}));
     }
 
     void timeoutDropsQueue()
@@ -153,8 +420,12 @@ private slots:
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
         for (int i = 0; i < 3; ++i)
             link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
+        // The timer runs in the worker's thread, which also handles its end.
+        QTRY_VERIFY(link->worker()->responseTimerActive());
+        QCOMPARE(link->worker()->responseTimer()->thread(), link->thread());
         QTRY_COMPARE_WITH_TIMEOUT(link->statusMessages, QStringList{QStringLiteral("设备无响应")}, 6000);
         QCOMPARE(link->deviceStatus.last(), QStringLiteral("已掉线"));
+        QVERIFY(!link->worker()->responseTimerActive());
         QCOMPARE(peer->requests().size(), 1);
         QCOMPARE(link->worker()->queuedCount(), 0);
         QVERIFY(!link->worker()->isBusy());
@@ -164,6 +435,7 @@ private slots:
         peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r); });
         link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
         QVERIFY(done.wait(2000));
+        QTRY_COMPARE(link->deviceStatus, (QStringList{QStringLiteral("已掉线"), QStringLiteral("已连接")}));
     }
 
     void sendWithPortClosed()
@@ -173,6 +445,19 @@ private slots:
         QTRY_COMPARE(link->dialogMessages, QStringList{QStringLiteral("请先连接助听器")});
         QCOMPARE(link->worker()->sequenceCounter(), quint16(0xFFFE));
         QCOMPARE(noOper.size(), 0);
+        // a whole operation, and one inside a batch, are refused the same way
+        QCOMPARE(link->worker()->submit({{cmd::Control, cmd::control::ReadVolume, {}},
+                                         {cmd::Control, cmd::control::ReadMute, {}}}),
+                 -1);
+        {
+            SerialWork::Batch batch(link->worker());
+            QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
+        }
+        const QString connectFirst = QStringLiteral("请先连接助听器");
+        QTRY_COMPARE(link->dialogMessages, (QStringList{connectFirst, connectFirst, connectFirst}));
+        QCOMPARE(link->worker()->sequenceCounter(), quint16(0xFFFE));
+        QCOMPARE(noOper.size(), 0);
+        QVERIFY(!link->worker()->isBusy());
         // the first real request still carries 0
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
@@ -181,24 +466,47 @@ private slots:
         QCOMPARE(peer->requests().first().seq, quint16(0));
     }
 
-    void framesStrandedByClosedPortNeverSentLater()
+    void framesStrandedByLostPortNeitherSentNorFinished_data()
+    {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("port closed") << false;
+        QTest::newRow("device removed") << true;
+    }
+    void framesStrandedByLostPortNeitherSentNorFinished()
     {
         // Frames queued while the port was open, but the port went (closed
         // or unplugged) before the worker got to write them. They belong to
         // an operation that is over: after a reopen, possibly to another
-        // device, only what is asked then may go out.
+        // device, only what is asked then may go out. And a lost port never
+        // ends that operation in success.
+        QFETCH(bool, unplug);
         QVERIFY(link->open(peer->slavePath()));
-        QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::VolumeUp, hex("03")), 0);
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
-        link->close();
-        QTRY_COMPARE(done.size(), 1);
+        SerialWork *w = link->worker();
+        QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
+        {
+            SerialWork::Batch batch(w);
+            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::VolumeUp, hex("03")), 0);
+            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+            if (unplug) {
+                delete peer; // the far end disappears: the line hangs up
+                peer = new PtyPeer;
+                QVERIFY(peer->isValid());
+                QTRY_VERIFY_WITH_TIMEOUT(link->statusMessages.contains(QStringLiteral("串口被拔出")), 5000);
+            } else {
+                link->close();
+            }
+            QVERIFY(!w->isPortOpen());
+        } // the write is scheduled here, and finds the port gone
+        QTRY_VERIFY(!w->isBusy());
+        syncWithWorker(w);
+        QCOMPARE(w->queuedCount(), 0);
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(link->allFinished, 0);
         QVERIFY(peer->requests().isEmpty());
-        QCOMPARE(link->worker()->queuedCount(), 0);
 
         QVERIFY(link->open(peer->slavePath()));
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
-        QTRY_COMPARE(done.size(), 2);
+        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QTRY_COMPARE(done.size(), 1);
         QCOMPARE(peer->requests().size(), 1);
         QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadMute);
     }

@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QSignalSpy>
-#include <QTimer>
 
 LinkHarness::LinkHarness(QObject *parent)
     : QObject(parent)
@@ -14,17 +13,9 @@ LinkHarness::LinkHarness(QObject *parent)
         fillResultTexts();
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    QTimer *timer = m_worker->responseTimer();
-    connect(m_worker, &SerialWork::signaleStartTimer, this, [timer] { timer->start(3000); });
-    connect(m_worker, &SerialWork::signaleStopTimer, this, [timer] {
-        if (timer->isActive())
-            timer->stop();
-    });
     connect(m_worker, &SerialWork::signalOperationResult, this, [this](uchar c, uchar s, uchar r) {
-        const AnswerDecision d = decideAnswer(c, s, r, reportCfgAllUnsupported);
-        if (d.goOn) {
-            QMetaObject::invokeMethod(m_worker, "slotSendNextCmd", Qt::QueuedConnection);
-        } else {
+        const AnswerDecision d = decideAnswer(c, s, r, m_worker->reportCfgAllUnsupported());
+        if (!d.goOn) {
             statusMessages << d.message;
             emit resultShown(d.message);
         }
@@ -34,10 +25,7 @@ LinkHarness::LinkHarness(QObject *parent)
         emit resultShown(t);
     });
     connect(m_worker, &SerialWork::signaShowMesgboxDialog, this, [this](const QString &t) { dialogMessages << t; });
-    connect(m_worker, &SerialWork::signaShowMegDevStatus, this, [this](const QString &t) {
-        if (deviceStatus.isEmpty() || deviceStatus.last() != t)
-            deviceStatus << t;
-    });
+    connect(m_worker, &SerialWork::signaShowMegDevStatus, this, [this](const QString &t) { deviceStatus << t; });
     connect(m_worker, &SerialWork::signalCMDAllFinshed, this, [this] { ++allFinished; });
     m_thread.setObjectName(QStringLiteral("serial-worker"));
     m_thread.start();
