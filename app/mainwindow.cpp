@@ -7,6 +7,9 @@
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
 #include "panels/eq_panel.h"
+#include "panels/file_transfer.h"
+#include "panels/filehead_builder.h"
+#include "panels/modefiles_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
@@ -20,6 +23,7 @@
 #include "widgets/cwdrcitemwidget.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -154,6 +158,32 @@ void CHearingAidvMainWindow::buildPanels()
                              {ui->NoiseHorizontalSlider, ui->NoiseNumberShowLabel, ui->NRNLICalibrationLeftLineEdit,
                               ui->NRNLICalibrationRightLineEdit, ui->showNRNLISPLLabel, ui->NRNLIErrorShowLabel},
                              this);
+
+    // Parameter files: the header dialog and the transfers are shared by the
+    // file panels; each file panel gets the other panels' payloads and show
+    // functions from here.
+    m_fileHeads = new FileHeadBuilder(
+        s, {this, QCoreApplication::applicationDirPath() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
+    m_transfer = new FileTransfer(s, {this}, this);
+    ModeFilesPanel::Sources modeSources;
+    modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
+    modeSources.nrPayload = [this] { return m_nrNli->nrPayloadFromPanel(); };
+    modeSources.nliPayload = [this] { return m_nrNli->nliPayloadFromPanel(); };
+    modeSources.eqPayload = [this] { return m_eq->eqPayloadFromPanel(); };
+    modeSources.showWdrcBlock = [this](const QByteArray &b) { return m_wdrc->showWdrcAllBlock(b); };
+    modeSources.showNr = [this](const QByteArray &b) { return m_nrNli->showNrPayload(b); };
+    modeSources.showNli = [this](const QByteArray &b) { return m_nrNli->showNliPayload(b); };
+    modeSources.showEq = [this](const QByteArray &b) { return m_eq->showEqPayload(b); };
+    modeSources.eqBandCount = [this] { return int(m_eq->bands().size()); };
+    m_modeFiles = new ModeFilesPanel(
+        s, m_fileHeads, m_transfer,
+        {this, ui->WDRCChannelCounBox, ui->WDRCATLineEdit, ui->WDRCRTLineEdit, ui->NRNLICalibrationLeftLineEdit,
+         ui->NRNLICalibrationRightLineEdit, ui->exportArgCountBox,
+         {ui->algGroupBox_1, ui->algGroupBox_2, ui->algGroupBox_3, ui->algGroupBox_4},
+         {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
+          ui->AlgArgUpdataFilePathlineEdit_4},
+         {ui->AlgArgErrorLabel_1, ui->AlgArgErrorLabel_2, ui->AlgArgErrorLabel_3, ui->AlgArgErrorLabel_4}},
+        modeSources, this);
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }

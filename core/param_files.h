@@ -60,6 +60,18 @@ struct ModeContent {
 // has more bands than its section holds.
 std::optional<QByteArray> buildModeBody(const ModeContent &content);
 
+// The same body from the payloads as the panels build them for their write
+// commands, each put at its fixed offset. nullopt when a payload would run
+// into the next section (or the EQ has more than algo::kMaxEqBands bands).
+struct ModeSections {
+    QByteArray wdrcBlock;  // the all-parameters block (2/0x10)
+    int channelCount = 0;  // the one byte at kModeChannelCountOffset
+    QByteArray nr;         // 2/0x20
+    QByteArray nli;        // 2/0x22: 0, left, right
+    QByteArray eq;         // 2/0x30: one byte per band
+};
+std::optional<QByteArray> assembleModeBody(const ModeSections &sections);
+
 // The channel count a preview shows for the stated one: 0 stands for 32.
 int shownChannelCount(int statedCount);
 
@@ -93,6 +105,9 @@ struct ModePreview {
     bool tampered = false;
     ModeContent content;   // content.eq holds `eqBands` gains
     int shownChannels = 0; // shownChannelCount(content.channelCount)
+    // The same fields as the bytes the panels' show functions take: the
+    // readers of the device's answers fill the panels from these.
+    ModeSections sections; // sections.eq holds `eqBands` bytes
 };
 // `eqBands` is the number of bands the EQ panel has (at most 64).
 ModePreview parseModeFile(const QByteArray &file, int eqBands);
@@ -107,5 +122,12 @@ QString configTamperedQuestion();
 QString configTamperedStopped();
 QString modeTamperedQuestion();
 QString modeTamperedStopped();
+
+// Writes `bytes` to a temporary file beside `path` that replaces it only once
+// complete, so a full disk or a crash never leaves half a file under the
+// name. False when it could not be written; the target is then as it was.
+bool saveWholeFile(const QString &path, const QByteArray &bytes);
+// A file the console writes could not be written whole; the target is as it was.
+QString writeFailedMessage(const QString &path);
 
 } // namespace pfile

@@ -3,6 +3,7 @@
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -15,11 +16,17 @@ DeviceSession::DeviceSession(QObject *parent)
 
     m_worker = new SerialWork;
     SerialWork *w = m_worker;
-    connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
+    connect(w, &SerialWork::signaShowMesgbox, this, [this](const QString &text) {
+        emit errorShown(text);
+        // A lost answer, a wrong sequence number or a vanished port: the
+        // worker has dropped its queue. (An empty read leaves it running.)
+        if (m_worker && !m_worker->isBusy())
+            stopQueue(text);
+    });
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
     connect(w, &SerialWork::signalShowNoOper, this, &DeviceSession::operationStarted);
-    connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::operationFinished);
+    connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::queueEnded);
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
     connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
     connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
@@ -30,6 +37,8 @@ DeviceSession::DeviceSession(QObject *parent)
         if (open)
             m_unsupportedCountReported = false;
         emit portStateChanged(open);
+        if (!open)
+            stopQueue(QString());
     });
     connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
         if (!isOpen)
@@ -37,6 +46,8 @@ DeviceSession::DeviceSession(QObject *parent)
         setChannelCount(4);
         emit portOpened();
     });
+
+    m_lastDirectory = QDir::homePath();
 
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("serial"));
@@ -112,6 +123,47 @@ void DeviceSession::showInformation(const QString &text)
     emit informationShown(text);
 }
 
+void DeviceSession::showSuccess()
+{
+    emit successShown();
+}
+
+void DeviceSession::holdError(const QString &text)
+{
+    m_heldError = text;
+    emit errorShown(text);
+}
+
+void DeviceSession::resetProgress()
+{
+    emit progressReset();
+}
+
+void DeviceSession::queueEnded()
+{
+    // The worker found its queue empty, but the GUI thread may have queued
+    // more since (a read-back asks for its chunks only once the device has
+    // announced the length): then this is not the end, and the operation
+    // under way reports when it really ends.
+    if (m_worker && m_worker->isBusy())
+        return;
+    m_transferRunning = false;
+    if (!m_heldError.isEmpty()) {
+        const QString text = m_heldError;
+        m_heldError.clear();
+        emit errorShown(text);
+        return;
+    }
+    emit operationFinished();
+}
+
+void DeviceSession::stopQueue(const QString &why)
+{
+    m_transferRunning = false;
+    m_heldError.clear();
+    emit queueStopped(why);
+}
+
 void DeviceSession::setChannelCount(int n)
 {
     if (m_channelCount == n)
@@ -156,6 +208,7 @@ void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
         return;
     }
     emit errorShown(d.message);
+    stopQueue(d.message);
 }
 
 void DeviceSession::startResponseTimer()

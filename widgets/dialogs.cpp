@@ -1,6 +1,8 @@
 #include "widgets/dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace Dialogs {
 
@@ -80,6 +82,32 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     return askFile({Kind::Directory, QString(), caption, dir, QString()}, parent);
+}
+
+bool askToContinue(QWidget *parent, const QString &title, const QString &text, const QString &action)
+{
+    Request r{Kind::Question, title, text, {}, {}};
+    r.action = action;
+    if (handler())
+        return handler()(r).toInt() != QMessageBox::No;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *no = box.addButton(QMessageBox::No);
+    no->setText(QStringLiteral("否"));
+    QPushButton *go = box.addButton(action, QMessageBox::AcceptRole);
+    box.setDefaultButton(no);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+int exec(QDialog *dialog)
+{
+    if (handler()) {
+        Request r{Kind::Dialog, dialog->windowTitle(), QString(), {}, {}};
+        r.dialog = dialog;
+        handler()(r);
+        return dialog->result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    }
+    return dialog->exec();
 }
 
 } // namespace Dialogs

@@ -1,0 +1,103 @@
+#include "filehead_builder.h"
+
+#include "panels/fileheadinfodialog.h"
+#include "session/devicesession.h"
+#include "core/file_header.h"
+#include "widgets/dialogs.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString kRootKey = QStringLiteral("fileHeadInfo");
+
+struct Keys
+{
+    QString version;
+    QString code;
+};
+
+// The JSON keys of a kind; empty for kinds that keep no defaults.
+Keys keysOf(int kind)
+{
+    switch (kind) {
+    case filehead::KindConfig:
+        return {QStringLiteral("CfgFileVersion"), QStringLiteral("CfgFileCode")};
+    case filehead::KindMode:
+        return {QStringLiteral("AlgFileVersion"), QStringLiteral("AlgFileCode")};
+    case filehead::KindFirmware:
+        return {QStringLiteral("FirFileVersion"), QStringLiteral("FirFileCode")};
+    default:
+        return {};
+    }
+}
+
+QJsonObject readStored(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object().value(kRootKey).toObject();
+}
+
+} // namespace
+
+FileHeadBuilder::FileHeadBuilder(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+}
+
+std::optional<QByteArray> FileHeadBuilder::buildFileHead(int kind, const QByteArray &body)
+{
+    FileHeadInfoDialog dialog(kind, m_w.dialogParent);
+    connect(&dialog, &FileHeadInfoDialog::signalSaveData, this, &FileHeadBuilder::saveFileHeadInfo);
+
+    const QJsonObject stored = readStored(m_w.jsonPath);
+    const Keys keys = keysOf(kind);
+    QString version = keys.version.isEmpty() ? QString() : stored.value(keys.version).toString();
+    const QString code = keys.code.isEmpty() ? QString() : stored.value(keys.code).toString();
+    // A firmware package carries the version the device runs, never a typed one.
+    if (kind == filehead::KindFirmware)
+        version = m_session->firmwareVersion();
+    dialog.setFields(version, code);
+
+    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return filehead::build(uchar(kind), dialog.codeText().trimmed(), dialog.versionText().trimmed(), body);
+}
+
+bool FileHeadBuilder::saveFileHeadInfo(int type, const QString &version, const QString &code)
+{
+    const Keys mine = keysOf(type);
+    if (mine.version.isEmpty())
+        return false;
+    const QJsonObject old = readStored(m_w.jsonPath);
+    QJsonObject next;
+    for (int kind : {filehead::KindConfig, filehead::KindMode, filehead::KindFirmware}) {
+        const Keys k = keysOf(kind);
+        next.insert(k.version, kind == type ? version : old.value(k.version).toString());
+        next.insert(k.code, kind == type ? code : old.value(k.code).toString());
+    }
+    QJsonObject root;
+    root.insert(kRootKey, next);
+
+    // Only defaults for the next dialog: a failure is logged, and the header
+    // being built goes on.
+    const QFileInfo target(m_w.jsonPath);
+    QDir().mkpath(target.absolutePath());
+    QSaveFile f(m_w.jsonPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
+        || !f.commit()) {
+        qWarning().noquote() << "file header defaults not saved:" << m_w.jsonPath << f.errorString();
+        return false;
+    }
+    return true;
+}
