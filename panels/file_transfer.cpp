@@ -190,6 +190,7 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
     if (!start.ok) {
         // Nothing stored (or nothing of ours): no data asked for, no file.
         rb.active = false;
+        m_session->setTransferRunning(false);
         m_session->holdError(xfer::noHeaderMessage());
         return;
     }
@@ -225,6 +226,8 @@ void FileTransfer::finishReadBack()
 {
     ReadBack &rb = m_readBack;
     rb.active = false;
+    // Every frame it queued has been answered.
+    m_session->setTransferRunning(false);
     switch (rb.body.verdict(rb.header)) {
     case xfer::ReadBackVerdict::Complete:
         break;

@@ -88,6 +88,9 @@ void DeviceSession::closePort()
 
 int DeviceSession::submit(const DeviceRequests &frames)
 {
+    // A new operation has its own outcome; an error held for the one before
+    // was shown when it happened.
+    m_heldError.clear();
     for (const DeviceRequest &r : frames) {
         if (m_worker->sendCmd(r.cmd, r.subCmd, r.payload) != 0)
             return -1;

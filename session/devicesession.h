@@ -67,7 +67,8 @@ public:
     void showSuccess();
     // An error that must outlast the operation under way: shown now, and
     // again instead of "操作成功" when the queue runs empty, because the
-    // frames succeeded but what the console made of them did not.
+    // frames succeeded but what the console made of them did not. The next
+    // operation submitted drops it.
     void holdError(const QString &text);
     // The progress bar back to 0, before a transfer.
     void resetProgress();

@@ -9,6 +9,8 @@
 
 #include "core/transfer.h"
 #include "link/crc16.h"
+#include "link/serialwork.h"
+#include "session/devicesession.h"
 
 #include <QtTest>
 
@@ -104,11 +106,12 @@ private slots:
         QVERIFY2(c.clickAndSucceed("AlgArgUpdataWriteBtn_2"), qPrintable(c.status()));
         QCOMPARE(sim.requests().mid(before),
                  (QStringList{"3/0x18", "3/0x19", "3/0x19", "2/0x01"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!readState(statePath).value("files").toObject().value("modes").toArray().at(1).isNull(),
-                                 kOperationTimeoutMs);
-        const QJsonObject stored =
-            readState(statePath).value("files").toObject().value("modes").toArray().at(1).toObject();
-        QCOMPARE(stored.value("header").toString(), QString::fromLatin1(file.left(64).toHex()));
+        auto storedHeader = [&statePath] {
+            return readState(statePath).value("files").toObject().value("modes").toArray().at(1).toObject().value(
+                "header").toString();
+        };
+        // The device saves its state a moment after a change.
+        QTRY_COMPARE_WITH_TIMEOUT(storedHeader(), QString::fromLatin1(file.left(64).toHex()), kOperationTimeoutMs);
         const QJsonObject set2 = readState(statePath).value("parameterSets").toArray().at(1).toObject();
         QCOMPARE(intAt(set2, "gain", 15), m.channels.at(15).gain);
         QCOMPARE(intAt(set2, "eq", 63), m.eq.at(63));
@@ -129,11 +132,13 @@ private slots:
         QTest::addColumn<bool>("alterBody");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("dataRequests");
+        QTest::addColumn<bool>("queueEnds"); // all frames succeeded: the queue runs empty after
         QTest::newRow("cut off by a refused chunk")
-            << 600 << false << QStringLiteral("返回码：06 参数超出范围；%1").arg(xfer::readBackIncompleteMessage("模式1")) << 2;
+            << 600 << false << QStringLiteral("返回码：06 参数超出范围；%1").arg(xfer::readBackIncompleteMessage("模式1"))
+            << 2 << false;
         QTest::newRow("body does not match its header")
-            << 1024 << true << xfer::readBackCrcMessage("模式1") << 2;
-        QTest::newRow("nothing stored") << -1 << false << xfer::noHeaderMessage() << 0;
+            << 1024 << true << xfer::readBackCrcMessage("模式1") << 2 << true;
+        QTest::newRow("nothing stored") << -1 << false << xfer::noHeaderMessage() << 0 << true;
     }
     void readBackThatCannotBeWhole()
     {
@@ -141,6 +146,7 @@ private slots:
         QFETCH(bool, alterBody);
         QFETCH(QString, status);
         QFETCH(int, dataRequests);
+        QFETCH(bool, queueEnds);
         const QString statePath = path(QStringLiteral("cannot-%1.json").arg(QTest::currentDataTag()));
         const QByteArray file = modesample::file(modesample::content(16, 8));
         if (storedBody >= 0) {
@@ -161,12 +167,14 @@ private slots:
         a.savePath = path(QStringLiteral("cannot-%1.bin").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(a.savePath, "the user's old file"));
         const int before = sim.requestCount();
+        QSignalSpy shown(c.window->session(), &DeviceSession::errorShown);
         c.markStatus();
         c.click("AlgArgUpdataReadBtn_1");
         QVERIFY2(c.waitStatus(status), qPrintable(c.status()));
-        // The queue has run empty; the failure stays.
-        QTRY_COMPARE(sim.requests().mid(before).count(QStringLiteral("3/0x1B")), dataRequests);
-        QVERIFY(!c.window->worker()->isBusy());
+        QCOMPARE(sim.requests().mid(before).count(QStringLiteral("3/0x1b")), dataRequests);
+        // When the queue runs empty the failure is shown again, not "操作成功".
+        if (queueEnds)
+            QTRY_COMPARE(shown.count(), 2);
         QCOMPARE(c.status(), status);
         QVERIFY(c.lamp().contains(QLatin1String("red")));
         QCOMPARE(readFile(a.savePath), QByteArray("the user's old file"));
@@ -175,6 +183,7 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({name + QLatin1Char('*')}), QStringList{name});
 
         // The failure freed the transfer: the next one goes.
+        QVERIFY(!c.window->session()->transferRunning());
         a.savePath = path(QStringLiteral("next-%1.bin").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(path("next.bin"), modesample::file(modesample::content(16, 1))));
         c.type(c.child<QLineEdit>("AlgArgUpdataFilePathlineEdit_1"), path("next.bin"));

@@ -6,6 +6,7 @@
 #include "support/algpanelfixture.h"
 #include "support/modesample.h"
 
+#include "core/eq_codec.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
 #include "core/transfer.h"
@@ -419,9 +420,9 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("3"));
         QCOMPARE(enabled(), QStringLiteral("1110"));
         const QStringList expected{"1000", "1100", "1110", "1111"};
-        for (const QString &n : {"2", "4", "1", "3"}) {
-            box->setCurrentText(n);
-            QCOMPARE(enabled(), expected.at(n.toInt() - 1));
+        for (int n : {2, 4, 1, 3}) {
+            box->setCurrentText(QString::number(n));
+            QCOMPARE(enabled(), expected.at(n - 1));
         }
     }
 
@@ -533,7 +534,7 @@ private slots:
         f.peer->pty.clearRequests();
         f.child<QLabel>("errorMsgShowLabel")->clear();
         click(f, "AlgArgUpdataWriteBtn_1");
-        if (status == QLatin1String("操作成功")) {
+        if (status == QStringLiteral("操作成功")) {
             QVERIFY(f.waitDone());
             QCOMPARE(requestsOf(*f.peer, 3), (QStringList{"3/18", "3/19", "3/19"}));
             return;
@@ -592,7 +593,7 @@ private slots:
         if (asked)
             QCOMPARE(f.dialogs.first().action, QStringLiteral("更新"));
         QCOMPARE(f.dialogTexts().contains(status), box);
-        if (status != QLatin1String("操作成功")) {
+        if (status != QStringLiteral("操作成功")) {
             QCOMPARE(f.status(), status);
             QVERIFY(nothingQueued(f));
             QCOMPARE(field->text(), original);
@@ -676,9 +677,11 @@ private slots:
             return QByteArray();
         };
         a.savePath = path("readback4.bin");
+        f.child<QComboBox>("exportArgCountBox")->setCurrentText(QStringLiteral("4")); // the row in use
         f.peer->pty.clearRequests();
         f.child<QLabel>("errorMsgShowLabel")->clear();
         click(f, "AlgArgUpdataReadBtn_4");
+        QVERIFY(!f.dialogs.isEmpty());
         QCOMPARE(f.dialogs.last().text, QStringLiteral("回读模式4文件"));
         QVERIFY(f.waitDone());
         QCOMPARE(f.peer->requestsFor(3, 0x1A).first().payload, QByteArray(1, '\3'));

@@ -18,7 +18,7 @@ enum class Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, 
 
 struct Request
 {
-    Kind kind;
+    Kind kind = Kind::Information;
     QString title;
     QString text;   // message text, or the file dialog's caption
     QString dir;    // start directory of a file dialog
