@@ -2,6 +2,7 @@
 // The header dialog and the header builder: what the dialog accepts, what it
 // offers from FileHeadInfo.json, what it stores there, and the header bytes.
 #include "core/file_header.h"
+#include "core/filekinds.h"
 #include "panels/filehead_builder.h"
 #include "panels/fileheadinfodialog.h"
 #include "session/devicesession.h"
@@ -79,6 +80,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        fillFileKindNames();
         m_session = std::make_unique<DeviceSession>();
         Dialogs::setHandler([this](const Dialogs::Request &r) {
             if (r.kind == Dialogs::Kind::Dialog) {
@@ -308,6 +310,70 @@ private slots:
         QFile f(folder);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a folder"));
+    }
+
+    // Which part of a file validation looks at, and what it says.
+    void checkFileHead_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("modeIndex");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("status"); // "" = valid
+        QTest::addColumn<bool>("box");
+        const QByteArray body = sampleBody(300);
+        const QByteArray mode = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body) + body;
+        const QByteArray config = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", body) + body;
+        QByteArray unprotected = mode;
+        for (int at : {8, 16, 24, 27, 30, 63}) // code, version, length field, reserved
+            unprotected[at] = char(unprotected[at] ^ 0x5A);
+        QByteArray tampered = mode;
+        tampered[64 + 299] = char(tampered[64 + 299] ^ 1);
+        QTest::newRow("valid mode file") << 1 << 2 << mode << "" << false;
+        QTest::newRow("header fields not protected") << 1 << 2 << unprotected << "" << false;
+        QTest::newRow("body changed") << 1 << 0 << tampered << "模式1文件已篡改，请重新选择" << true;
+        QTest::newRow("configuration file as mode 1") << 1 << 0 << config << "模式1文件不合法，请重新选择" << true;
+        QTest::newRow("mode file as configuration") << 2 << 0 << mode << "配置文件不合法，请重新选择" << true;
+        QTest::newRow("no magic") << 2 << 0 << QByteArray("KORVEx") + config.mid(6) << "配置文件不含文件头，请重新选择" << false;
+        QTest::newRow("shorter than a header") << 0 << 0 << mode.left(63) << "固件文件不含文件头，请重新选择" << false;
+        QTest::newRow("empty") << 2 << 0 << QByteArray() << "配置文件为空" << false;
+        QTest::newRow("raw: anything") << 99 << 0 << QByteArray("xyz") << "" << false;
+        QTest::newRow("raw, empty: no name") << 99 << 0 << QByteArray() << "文件为空" << false;
+    }
+    void checkFileHead()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, modeIndex);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, status);
+        QFETCH(bool, box);
+        const QString path = m_dir.filePath(QStringLiteral("check-%1.bin").arg(QTest::currentDataTag()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        QSignalSpy errors(m_session.get(), &DeviceSession::errorShown);
+        QSignalSpy boxes(m_session.get(), &DeviceSession::informationShown);
+        auto b = builder();
+        QByteArray header("untouched"), body;
+        const int result = b->checkFileHead(uchar(modeIndex), kind, path, &body, &header);
+        QCOMPARE(result, status.isEmpty() ? 0 : -1);
+        if (status.isEmpty()) {
+            QCOMPARE(errors.count(), 0);
+            QCOMPARE(body, kind == 99 ? file : file.mid(64));
+            QCOMPARE(header, kind == 99 ? QByteArray("untouched") : file.left(64));
+            return;
+        }
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), status);
+        QCOMPARE(boxes.count(), box ? 1 : 0);
+    }
+
+    void checkFileHeadOfAMissingFile()
+    {
+        QSignalSpy errors(m_session.get(), &DeviceSession::errorShown);
+        QByteArray header, body;
+        QCOMPARE(builder()->checkFileHead(3, 1, m_dir.filePath("nothing.bin"), &body, &header), -1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("模式4文件不存在"));
     }
 };
 
