@@ -1,15 +1,17 @@
 #include "mainwindow.h"
 #include "ui_chearingaidvmainwindow.h"
 
-#include "app/startupreads.h"
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
+#include "panels/config_panel.h"
+#include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
 #include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "panels/modefiles_panel.h"
+#include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
@@ -184,6 +186,36 @@ void CHearingAidvMainWindow::buildPanels()
           ui->AlgArgUpdataFilePathlineEdit_4},
          {ui->AlgArgErrorLabel_1, ui->AlgArgErrorLabel_2, ui->AlgArgErrorLabel_3, ui->AlgArgErrorLabel_4}},
         modeSources, this);
+    m_config = new ConfigPanel(
+        s,
+        {ui->VolumeKeyModeRadioBtn, ui->VolumeKnobModeRadioBtn, ui->VolumeKeyStallNumComBox, ui->VolumeKeyStepComBox,
+         ui->VolumeKeyCyCleComBox, ui->VolumeKeyModeShowRangeLabel, ui->VolumeKnobRangeComBox,
+         ui->VolumeKnobDirectionComBox, ui->pickupLeftChannelDGAEdit, ui->pickupLeftChannelPGAEdit,
+         ui->pickupRightChannelDGAEdit, ui->pickupRightChannelPGAEdit, ui->pickupArgShowErrorLabel,
+         ui->playbackArgLeftChannelDGAEdilt, ui->playbackArgRightChannelDGAEdilt, ui->playBackArgShowErrorLabel,
+         ui->LeftChannelPreGainBox, ui->RightChannelPreGainBox, ui->cbCutLowFreq, ui->AlgArgCountBox},
+        this);
+    m_models = new ModelPanel(s,
+                              {ui->DeviceModeNumLeftMicBox, ui->DeviceModeNumRightMicBox,
+                               ui->DeviceModeNumLeftReceiverBox, ui->DeviceModeNumRightReceiverBox},
+                              QString(), this);
+    m_config->setModelPart({[this] { return m_models->readRequests(); },
+                            [this](QString *error) { return m_models->writeRequests(error); }});
+    ConfigFilePanel::Sources configSources;
+    configSources.values = [this](QString *error) { return m_config->valuesFromPanel(error); };
+    configSources.modelBlock = [this] { return m_models->modelBlockFromPanel(); };
+    configSources.showValues = [this](const cfg::Values &v) { m_config->showValues(v); };
+    configSources.showModels = [this](const calib::Records &r) { m_models->selectModels(r); };
+    configSources.readAll = [this] { return m_config->readAll(); };
+    m_configFile = new ConfigFilePanel(s, m_fileHeads, m_transfer,
+                                       {this, ui->configFilePathEdit, ui->cfgFileShowErrorLabel}, configSources,
+                                       this);
+    // The mode-file export offers as many sets as the device holds.
+    connect(s, &DeviceSession::paramSetCountChanged, this, [this](int count) {
+        const int i = ui->exportArgCountBox->findText(QString::number(count), Qt::MatchExactly);
+        if (i >= 0)
+            ui->exportArgCountBox->setCurrentIndex(i);
+    });
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }
@@ -202,9 +234,7 @@ void CHearingAidvMainWindow::queueStartupReads()
     DeviceRequests op = m_wdrc->channelCountRequest() + m_volume->modeReadRequests()
         + m_algSwitch->switchReadRequests() + m_volume->volumeReadRequests() + m_nrNli->nliReadRequests()
         + m_algSwitch->paramSetReadRequests() + m_wdrc->readRequests() + m_nrNli->nrReadRequests()
-        + m_eq->readRequests();
-    for (const startup::Read &r : startup::configReadAll())
-        op.append({r.cmd, r.subCmd, {}});
+        + m_eq->readRequests() + m_config->readAllRequests();
     if (m_session->submit(op) != 0) {
         qDebug() << "start-up reads refused: the port closed again";
         return;

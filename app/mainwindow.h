@@ -8,12 +8,15 @@
 
 class AccessPanel;
 class AlgSwitchPanel;
+class ConfigFilePanel;
+class ConfigPanel;
 class CustomTabStyle;
 class DeviceSession;
 class EqPanel;
 class FileHeadBuilder;
 class FileTransfer;
 class ModeFilesPanel;
+class ModelPanel;
 class NrNliPanel;
 class PureTonePanel;
 class QKeyEvent;
@@ -163,6 +166,37 @@ private slots:
     void on_AlgArgUpdataWriteBtn_2_clicked();
     void on_AlgArgUpdataWriteBtn_3_clicked();
     void on_AlgArgUpdataWriteBtn_4_clicked();
+    // Configuration tab.
+    void on_VolumeReadDataBtn_clicked();
+    void on_VolumeWirteDataBtn_clicked();
+    void on_VolumeKeyStallNumComBox_activated(int index);
+    void on_VolumeKeyStepComBox_activated(int index);
+    void on_pickupArgReadDataBtn_clicked();
+    void on_pickupArgWriteDataBtn_clicked();
+    void on_playbackArgReadDataBtn_clicked();
+    void on_playbackArgWriteDataBtn_clicked();
+    void on_AlgArgCountReadBtn_clicked();
+    void on_AlgArgCountWriteBtn_clicked();
+    void on_CfgCmdReadAllBtn_clicked();
+    void on_CfgCmdWriteAllBtn_clicked();
+    void on_pickupLeftChannelDGAEdit_textChanged(const QString &arg1);
+    void on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &arg1);
+    // Answers of the configuration reads, by read type.
+    void slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData);
+    // Component models: the lists are refilled when a box is pressed.
+    void slotMicDeviceNumRefresh();
+    void slotMicRightDeviceNumRefresh();
+    void slotReceiverDeviceNumRefresh();
+    void slotReceiverRightDeviceNumRefresh();
+    void on_DeviceModeNumReadDataBtn_clicked();
+    void on_DeviceModeNumWriteDataBtn_clicked();
+    // Configuration file.
+    void on_CfgCreatFileBtn_clicked();
+    void on_PreviewCfgFileBtn_clicked();
+    void on_configBrowseBtn_clicked();
+    void on_configFilePathEdit_textChanged(const QString &arg1);
+    void on_confgWriteBtn_clicked();
+    void on_configReadBtn_clicked();
 
 protected:
     // F1 opens the user guide, then the key goes on as usual.
@@ -197,6 +231,9 @@ private:
     FileHeadBuilder *m_fileHeads = nullptr;
     FileTransfer *m_transfer = nullptr;
     ModeFilesPanel *m_modeFiles = nullptr;
+    ConfigPanel *m_config = nullptr;
+    ModelPanel *m_models = nullptr;
+    ConfigFilePanel *m_configFile = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

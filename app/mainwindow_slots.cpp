@@ -8,9 +8,12 @@
 #include "link/routing.h"
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
+#include "panels/config_panel.h"
+#include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
 #include "panels/filehead_builder.h"
 #include "panels/modefiles_panel.h"
+#include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
@@ -170,3 +173,41 @@ void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_1_clicked() { m_modeFiles->
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_2_clicked() { m_modeFiles->download(2); }
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_3_clicked() { m_modeFiles->download(3); }
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_4_clicked() { m_modeFiles->download(4); }
+// ---- configuration tab ----
+void CHearingAidvMainWindow::on_VolumeReadDataBtn_clicked() { m_config->readVolume(); }
+void CHearingAidvMainWindow::on_VolumeWirteDataBtn_clicked() { m_config->writeVolume(); }
+void CHearingAidvMainWindow::on_VolumeKeyStallNumComBox_activated(int) { m_config->updateRangeLabel(); }
+void CHearingAidvMainWindow::on_VolumeKeyStepComBox_activated(int) { m_config->updateRangeLabel(); }
+void CHearingAidvMainWindow::on_pickupArgReadDataBtn_clicked() { m_config->readPickup(); }
+void CHearingAidvMainWindow::on_pickupArgWriteDataBtn_clicked() { m_config->writePickup(); }
+void CHearingAidvMainWindow::on_playbackArgReadDataBtn_clicked() { m_config->readPlayback(); }
+void CHearingAidvMainWindow::on_playbackArgWriteDataBtn_clicked() { m_config->writePlayback(); }
+void CHearingAidvMainWindow::on_AlgArgCountReadBtn_clicked() { m_config->readParamSetCount(); }
+void CHearingAidvMainWindow::on_AlgArgCountWriteBtn_clicked() { m_config->writeParamSetCount(); }
+void CHearingAidvMainWindow::on_CfgCmdReadAllBtn_clicked() { m_config->readAll(); }
+void CHearingAidvMainWindow::on_CfgCmdWriteAllBtn_clicked() { m_config->writeAll(); }
+void CHearingAidvMainWindow::on_pickupLeftChannelDGAEdit_textChanged(const QString &) { m_config->pickupEdited(); }
+void CHearingAidvMainWindow::on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &) { m_config->playbackEdited(); }
+
+// The read type of signalShowCfgCmdReadData names a subcommand of group 0.
+void CHearingAidvMainWindow::slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData)
+{
+    if (const auto sub = routing::subCommandOf(routing::Target::CfgRead, nReadType))
+        m_session->dispatchAnswer(cmd::Config, *sub, boyData);
+}
+
+// ---- component models ----
+void CHearingAidvMainWindow::slotMicDeviceNumRefresh() { m_models->refresh(calib::LeftMic); }
+void CHearingAidvMainWindow::slotMicRightDeviceNumRefresh() { m_models->refresh(calib::RightMic); }
+void CHearingAidvMainWindow::slotReceiverDeviceNumRefresh() { m_models->refresh(calib::LeftReceiver); }
+void CHearingAidvMainWindow::slotReceiverRightDeviceNumRefresh() { m_models->refresh(calib::RightReceiver); }
+void CHearingAidvMainWindow::on_DeviceModeNumReadDataBtn_clicked() { m_models->read(); }
+void CHearingAidvMainWindow::on_DeviceModeNumWriteDataBtn_clicked() { m_models->write(); }
+
+// ---- configuration file ----
+void CHearingAidvMainWindow::on_CfgCreatFileBtn_clicked() { m_configFile->generate(); }
+void CHearingAidvMainWindow::on_PreviewCfgFileBtn_clicked() { m_configFile->preview(); }
+void CHearingAidvMainWindow::on_configBrowseBtn_clicked() { m_configFile->browse(); }
+void CHearingAidvMainWindow::on_configFilePathEdit_textChanged(const QString &) { m_configFile->pathEdited(); }
+void CHearingAidvMainWindow::on_confgWriteBtn_clicked() { m_configFile->download(); }
+void CHearingAidvMainWindow::on_configReadBtn_clicked() { m_configFile->readBack(); }

@@ -191,7 +191,7 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
         // Nothing stored (or nothing of ours): no data asked for, no file.
         rb.active = false;
         m_session->setTransferRunning(false);
-        m_session->holdError(xfer::noHeaderMessage());
+        m_session->showErrorAtEnd(xfer::noHeaderMessage());
         return;
     }
     rb.started = true;
@@ -232,14 +232,14 @@ void FileTransfer::finishReadBack()
     case xfer::ReadBackVerdict::Complete:
         break;
     case xfer::ReadBackVerdict::Incomplete:
-        m_session->holdError(xfer::readBackIncompleteMessage(rb.name));
+        m_session->showErrorAtEnd(xfer::readBackIncompleteMessage(rb.name));
         return;
     case xfer::ReadBackVerdict::CrcMismatch:
-        m_session->holdError(xfer::readBackCrcMessage(rb.name));
+        m_session->showErrorAtEnd(xfer::readBackCrcMessage(rb.name));
         return;
     }
     if (!pfile::saveWholeFile(rb.target, rb.header + rb.body.bytes())) {
-        m_session->holdError(pfile::writeFailedMessage(rb.target));
+        m_session->showErrorAtEnd(pfile::writeFailedMessage(rb.target));
         return;
     }
     qInfo().noquote() << "read back" << rb.name << "into" << rb.target << (64 + rb.body.bytes().size()) << "bytes";

@@ -39,6 +39,11 @@ VolumePanel::VolumePanel(DeviceSession *session, const Widgets &w, QObject *pare
         m_modeRemembered.insert(b->objectName(), b->isChecked());
     }
 
+    // The volume steps and mute switches mean something only while the
+    // device is operated by keys; with a knob the group waits for keys again.
+    m_w.volumeGroup->setEnabled(session->volumeByKeys());
+    connect(session, &DeviceSession::volumeOperationReported, m_w.volumeGroup, &QWidget::setEnabled);
+
     using namespace cmd;
     const auto ctrl = [](const QVector<uchar> &p, uchar sub) { return routing::ctrlValues(sub, p); };
     session->onAnswer(Control, control::ReadVolume, this, [this, ctrl](const QVector<uchar> &p) {

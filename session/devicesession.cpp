@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 DeviceSession::DeviceSession(QObject *parent)
     : QObject(parent)
 {
@@ -25,7 +27,10 @@ DeviceSession::DeviceSession(QObject *parent)
     });
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
-    connect(w, &SerialWork::signalShowNoOper, this, &DeviceSession::operationStarted);
+    connect(w, &SerialWork::signalShowNoOper, this, [this] {
+        m_errorAtEnd.clear();
+        emit operationStarted();
+    });
     connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::queueEnded);
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
     connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
@@ -36,6 +41,7 @@ DeviceSession::DeviceSession(QObject *parent)
     connect(w, &SerialWork::signaSerialportStateChanged, this, [this](bool open) {
         if (open)
             m_unsupportedCountReported = false;
+        m_errorAtEnd.clear();
         emit portStateChanged(open);
         if (!open)
             stopQueue(QString());
@@ -88,9 +94,6 @@ void DeviceSession::closePort()
 
 int DeviceSession::submit(const DeviceRequests &frames)
 {
-    // A new operation has its own outcome; an error held for the one before
-    // was shown when it happened.
-    m_heldError.clear();
     for (const DeviceRequest &r : frames) {
         if (m_worker->sendCmd(r.cmd, r.subCmd, r.payload) != 0)
             return -1;
@@ -131,10 +134,10 @@ void DeviceSession::showSuccess()
     emit successShown();
 }
 
-void DeviceSession::holdError(const QString &text)
+void DeviceSession::showErrorAtEnd(const QString &text)
 {
-    m_heldError = text;
     emit errorShown(text);
+    m_errorAtEnd = text;
 }
 
 void DeviceSession::resetProgress()
@@ -151,19 +154,15 @@ void DeviceSession::queueEnded()
     if (m_worker && m_worker->isBusy())
         return;
     m_transferRunning = false;
-    if (!m_heldError.isEmpty()) {
-        const QString text = m_heldError;
-        m_heldError.clear();
-        emit errorShown(text);
-        return;
-    }
     emit operationFinished();
+    if (!m_errorAtEnd.isEmpty())
+        emit errorShown(std::exchange(m_errorAtEnd, QString()));
 }
 
 void DeviceSession::stopQueue(const QString &why)
 {
     m_transferRunning = false;
-    m_heldError.clear();
+    m_errorAtEnd.clear();
     emit queueStopped(why);
 }
 
@@ -194,6 +193,12 @@ void DeviceSession::setParamSetCount(int n)
 {
     m_paramSetCount = n;
     emit paramSetCountChanged(n);
+}
+
+void DeviceSession::setVolumeByKeys(bool keys)
+{
+    m_volumeByKeys = keys;
+    emit volumeOperationReported(keys);
 }
 
 void DeviceSession::clearReportCfgAllUnsupported()

@@ -27,7 +27,8 @@ using DeviceRequests = QVector<DeviceRequest>;
 // and the thread it runs in, hands the device's answers to whoever asked for
 // them by (group, subcommand), and keeps what several panels must agree on:
 // the channel count, the stage bytes, the permission level, the parameter-set
-// count, the device's firmware version, transfer totals and the last file.
+// count, how the volume is operated, the device's firmware version, transfer
+// totals and the last file.
 // Panels talk to each other only through here; none of it touches a widget.
 class DeviceSession : public QObject
 {
@@ -63,13 +64,12 @@ public:
     // Messages for the status strip (red) and the "提示" box.
     void showError(const QString &text);
     void showInformation(const QString &text);
+    // An error found in an answer while its operation goes on: shown now and
+    // shown again in place of the success once the operation has run out, so
+    // the later answers do not hide it. A new operation forgets it.
+    void showErrorAtEnd(const QString &text);
     // "操作成功" for what the console did by itself (a file written or shown).
     void showSuccess();
-    // An error that must outlast the operation under way: shown now, and
-    // again instead of "操作成功" when the queue runs empty, because the
-    // frames succeeded but what the console made of them did not. The next
-    // operation submitted drops it.
-    void holdError(const QString &text);
     // The progress bar back to 0, before a transfer.
     void resetProgress();
 
@@ -88,6 +88,12 @@ public:
     // Number of parameter sets the device reported (0 until it does).
     int paramSetCount() const { return m_paramSetCount; }
     void setParamSetCount(int n);
+
+    // How the device says its volume is operated: by keys (true, also until
+    // it has said anything) or by the rotary knob, which leaves the console's
+    // volume steps and mute switches without meaning.
+    bool volumeByKeys() const { return m_volumeByKeys; }
+    void setVolumeByKeys(bool keys);
 
     QString firmwareVersion() const { return m_firmwareVersion; }
     void setFirmwareVersion(const QString &version) { m_firmwareVersion = version; }
@@ -151,6 +157,8 @@ signals:
     void channelCountChanged(int count);
     void stageBytesChanged(ops::StageBytes bytes);
     void paramSetCountChanged(int count);
+    // Every report of the volume operation, changed or not.
+    void volumeOperationReported(bool keys);
 
 private:
     void queueEnded();
@@ -171,14 +179,15 @@ private:
     bool m_unsupportedCountReported = false;
     ops::StageBytes m_stages;
     int m_paramSetCount = 0;
+    bool m_volumeByKeys = true;
     QString m_firmwareVersion;
     bool m_reportCfgAllUnsupported = true;
     int m_downloadTotal = 0;
     int m_readBackTotal = 0;
     bool m_transferRunning = false;
-    QString m_heldError;
     QString m_lastDirectory;
     QString m_lastFile;
+    QString m_errorAtEnd;
 };
 
 Q_DECLARE_METATYPE(ops::StageBytes)

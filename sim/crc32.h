@@ -10,6 +10,10 @@ class Crc32
 public:
     void update(const uchar *data, qsizetype len);
     quint32 value() const { return m_crc ^ 0xFFFFFFFFu; }
+    // The running register itself (before the final XOR), so that a caller
+    // can take shortcuts over input it knows in advance.
+    quint32 reg() const { return m_crc; }
+    void setReg(quint32 reg) { m_crc = reg; }
 
     static quint32 of(const uchar *data, qsizetype len);
 

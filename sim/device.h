@@ -1,6 +1,13 @@
 #pragma once
 
-#include "core/wdrc_codec.h"
+#include "access_control.h"
+#include "device_state.h"
+#include "flash_memory.h"
+#include "stored_files.h"
+
+#include "core/alg_limits.h"
+#include "core/control_codec.h"
+#include "core/device_limits.h"
 #include "link/frame.h"
 
 #include <QByteArray>
@@ -9,13 +16,18 @@
 #include <QString>
 #include <QVector>
 
-#include <array>
 #include <optional>
 
 // One virtual hearing aid: its whole state and the answers to every command
 // the console speaks. No I/O happens here; bytes go in through feed() and
 // answer frames come out, so tests can drive the device directly and the
 // simulator program only moves bytes between a pseudo-terminal and this class.
+//
+// The class frames, checks and dispatches requests; the state lives in parts
+// that own it: settings and control values (DeviceState), passwords
+// (AccessControl), the flash (FlashMemory) and the stored files with their
+// transfers (StoredFiles). The JSON form of the persistent state is in
+// persistence.h.
 class VirtualHearingAid
 {
 public:
@@ -27,16 +39,16 @@ public:
         quint32 noiseSeed = 20240315;    // makes the "measured" noise level reproducible
     };
 
-    static constexpr int kFlashSize = 16 * 1024 * 1024;
-    static constexpr int kFlashBlockSize = 64 * 1024;
-    static constexpr int kFlashSectorSize = 4 * 1024;
-    static constexpr int kMaxTransferChunk = 512;
-    static constexpr int kParameterSets = 4;
-    static constexpr int kEqBands = 64;
-    static constexpr int kModeBodySize = 1024;
-    static constexpr int kConfigBodySize = 512;
-    static constexpr int kMaxFirmwareBody = 0x3F000; // the firmware slot of the flash image
-    static constexpr int kMaxParamFileBody = 0x1000 - 128;
+    static constexpr int kFlashSize = int(sim::FlashMemory::kSize);
+    static constexpr int kFlashBlockSize = int(sim::FlashMemory::kBlockSize);
+    static constexpr int kFlashSectorSize = int(sim::FlashMemory::kSectorSize);
+    static constexpr int kMaxTransferChunk = devlimits::kMaxTransferChunk;
+    static constexpr int kParameterSets = ops::kParamSetCount;
+    static constexpr int kEqBands = algo::kMaxEqBands;
+    static constexpr int kModeBodySize = devlimits::kModeBodySize;
+    static constexpr int kConfigBodySize = devlimits::kConfigBodySize;
+    static constexpr int kMaxFirmwareBody = devlimits::kMaxFirmwareBody;
+    static constexpr int kMaxParamFileBody = devlimits::kMaxParamFileBody;
 
     // One request as it came off the line and what the device answered.
     struct Exchange {
@@ -88,132 +100,55 @@ public:
     quint64 revision() const { return m_revision; }
 
     // Read-only views for tests and the trace.
-    int channels() const { return m_channels; }
-    int volume(int ear) const { return m_volume[ear & 1]; }
-    uchar muteMask() const { return m_mute; }
-    uchar listeningMode() const { return m_listeningMode; }
-    uchar activeParameterSet() const { return m_activeSet; }
-    int obtainedLevel() const { return m_obtainedLevel; }
-    bool hasPassword(int level) const;
-    bool flashProtected() const { return m_flashProtected; }
-    const QByteArray &flash() const { return m_flash; }
+    int channels() const { return m_state.channels; }
+    int volume(int ear) const { return m_state.volume[ear & 1]; }
+    uchar muteMask() const { return m_state.mute; }
+    uchar listeningMode() const { return m_state.listeningMode; }
+    uchar activeParameterSet() const { return m_state.activeSet; }
+    int obtainedLevel() const { return m_access.obtainedLevel(); }
+    bool hasPassword(int level) const { return m_access.hasPassword(level); }
+    bool flashProtected() const { return m_flash.isProtected(); }
+    const sim::FlashMemory &flashMemory() const { return m_flash; }
+    // The whole 16 MiB chip in one array; costs what it says.
+    QByteArray flash() const { return m_flash.image(); }
     QByteArray storedHeader(uchar fileKind, int modeIndex = 0) const;
 
     static QString commandName(uchar cmd, uchar subCmd);
 
 private:
-    struct AlgorithmSet {
-        QVector<algo::WdrcChannel> wdrc; // kMaxWdrcChannels entries
-        algo::WdrcTimes times;
-        int nr = 0;
-        int nliLeft = 0;
-        int nliRight = 0;
-        QVector<int> eq; // kEqBands entries
-    };
-
-    struct StoredFile {
-        QByteArray header; // 64 bytes, as downloaded
-        QByteArray timeStamp; // 14 ASCII digits, as downloaded
-        QByteArray body;
-        bool present() const { return !header.isEmpty(); }
-    };
-
-    // Download in progress: which file and how far it got.
-    struct Transfer {
-        bool active = false;
-        uchar kind = 0;
-        int index = 0;
-        StoredFile file;
-        quint32 expectedLength = 0;
-        quint32 nextChunk = 0;
-    };
-
-    struct ConfigState {
-        uchar volumeOperation = 1; // keys
-        uchar keyLevels = 8;
-        uchar keyStep = 2;
-        uchar keyWrap = 0;
-        uchar knobRange = 100;
-        uchar knobDirection = 0;
-        QByteArray pickup;       // 4
-        QByteArray playback;     // 2
-        QByteArray deviceModels; // 320
-        uchar parameterSetCount = kParameterSets;
-        QByteArray audioCompensation; // 16
-    };
-
+    // One handler per command group, each in its own file (cmd_*.cpp).
     QByteArray handleConfig(uchar sub, const QByteArray &p);
     QByteArray handleControl(uchar sub, const QByteArray &p);
     QByteArray handleAlgorithm(uchar sub, const QByteArray &p);
     QByteArray handleUpdate(uchar sub, const QByteArray &p);
-
-    QByteArray handlePassword(uchar sub, const QByteArray &p);
     QByteArray handleFlash(uchar sub, const QByteArray &p);
-    QByteArray handleDownloadStart(uchar kind, const QByteArray &p);
-    QByteArray handleDownloadData(uchar kind, const QByteArray &p);
-    QByteArray handleReadBackStart(uchar kind, const QByteArray &p);
-    QByteArray handleReadBackData(uchar kind, const QByteArray &p);
 
     // Length rule of each known command; nullopt for an unknown command.
     std::optional<bool> lengthOk(uchar cmd, uchar sub, const QByteArray &payload) const;
     // Password level a command needs (-1: none).
-    int requiredLevel(uchar cmd, uchar sub) const;
+    static int requiredLevel(uchar cmd, uchar sub);
 
     uchar stepVolume(uchar mask, int direction);
-    void clampVolumes();
-    int volumeFloor() const;
     int measuredNoiseLevel();
-
-    // Both check the whole body first and change nothing unless all of it is
-    // acceptable; they answer the result code of the last download chunk.
-    uchar applyModeBody(int set, const QByteArray &body);
-    uchar applyConfigBody(const QByteArray &body);
-    static bool wdrcChannelInRange(const algo::WdrcChannel &ch);
-    static bool timesInRange(const algo::WdrcTimes &t);
-    bool permitted(int level) const;
-
-    StoredFile *fileSlot(uchar kind, int index);
-    const StoredFile *fileSlot(uchar kind, int index) const;
 
     QByteArray answerFrame(const ReceivedFrame &request, quint16 seq, Exchange *exchange);
     void touch() { ++m_revision; }
+    void touchIf(bool changed)
+    {
+        if (changed)
+            touch();
+    }
     void resetToFactory();
-    static QByteArray hashPassword(const QByteArray &password);
 
     Options m_options;
-    int m_channels = 16;
     // Requests may be bare (11 bytes); a frame whose checksum is not followed
     // by the end byte is void, as on a real line.
     FrameReceiver m_receiver{frame::kOverhead, FrameReceiver::EndByte::Strict};
 
-    // Control
-    std::array<int, 2> m_volume{{-6, -6}};
-    uchar m_mute = 0;
-    uchar m_listeningMode = 0;
-    uchar m_activeSet = 0;
-    uchar m_stageA = 0x02; // FFT on, bypass off
-    uchar m_stageB = 0x1F; // HS, NR, WDRC, EQ, NLI on
-    QByteArray m_lastTone;
-
-    ConfigState m_config;
-    std::array<AlgorithmSet, kParameterSets> m_sets;
-
-    // Access: SHA-256 of each level's password; empty when none is set.
-    std::array<QByteArray, 2> m_passwordHash;
-    int m_obtainedLevel = -1; // on this connection
-
-    // Flash
-    QByteArray m_flash;
-    bool m_flashProtected = false;
-
-    // Files
-    StoredFile m_firmware;
-    bool m_firmwareDownloaded = false;
-    StoredFile m_configFile;
-    std::array<StoredFile, kParameterSets> m_modeFiles;
-    Transfer m_transfer;
-    int m_readBackMode = -1; // mode index of the last mode read-back start
-    bool m_configReadBackStarted = false;
+    sim::DeviceState m_state;
+    sim::AccessControl m_access;
+    sim::FlashMemory m_flash;
+    sim::StoredFiles m_files;
 
     // Noise level "measurement": a bounded random walk.
     quint32 m_noiseState = 0;

@@ -140,6 +140,9 @@ private slots:
         QTest::newRow("comma separated") << QByteArray("1,2,3") << f + "第1行：“1,2,3”不是整数";
         QTest::newRow("256") << textOf(v.mid(0, 8), 8) + "256\n" << f + "第2行：256超出-128～255";
         QTest::newRow("-129") << QByteArray("\n\n-129") << f + "第3行：-129超出-128～255";
+        // Neither 300 nor x would survive as a byte; the first fault on the line is named.
+        QTest::newRow("the line 300 -2 x") << textOf(v.mid(0, 8), 8) + "300 -2 x\n" << f + "第2行：300超出-128～255";
+        QTest::newRow("the line -2 x") << textOf(v.mid(0, 8), 8) + "-2 x\n" << f + "第2行：“x”不是整数";
         QTest::newRow("does not fit 64 bits") << QByteArray("99999999999999999999999")
                                               << f + "第1行：99999999999999999999999超出-128～255";
         // Line numbers count blank lines and CR-LF lines like any other.

@@ -408,21 +408,31 @@ private slots:
 
     void rowCount()
     {
-        Fixture f;
-        QVERIFY(f.open(4));
-        auto enabled = [&f] {
+        auto enabled = [](QWidget *window) {
             QString s;
             for (int n = 1; n <= 4; ++n)
-                s += f.child(QStringLiteral("algGroupBox_%1").arg(n))->isEnabled() ? '1' : '0';
+                s += window->findChild<QWidget *>(QStringLiteral("algGroupBox_%1").arg(n))->isEnabled() ? '1' : '0';
             return s;
         };
+        {
+            // The form's count holds from the start.
+            Window fresh;
+            QCOMPARE(fresh.findChild<QComboBox *>("exportArgCountBox")->currentText(), QStringLiteral("3"));
+            QCOMPARE(enabled(&fresh), QStringLiteral("1110"));
+        }
+        // The device's parameter-set count sets it; the user may change it.
+        Fixture f;
+        QVERIFY(f.open(4, [](Peer &p) {
+            QCOMPARE(p.device.handle(cmd::Config, cmd::config::WriteParamSetCount, QByteArray(1, 2)),
+                     QByteArray(1, '\0'));
+        }));
         auto *box = f.child<QComboBox>("exportArgCountBox");
-        QCOMPARE(box->currentText(), QStringLiteral("3"));
-        QCOMPARE(enabled(), QStringLiteral("1110"));
+        QCOMPARE(box->currentText(), QStringLiteral("2"));
+        QCOMPARE(enabled(f.window.get()), QStringLiteral("1100"));
         const QStringList expected{"1000", "1100", "1110", "1111"};
-        for (int n : {2, 4, 1, 3}) {
+        for (int n : {4, 1, 3, 2}) {
             box->setCurrentText(QString::number(n));
-            QCOMPARE(enabled(), expected.at(n - 1));
+            QCOMPARE(enabled(f.window.get()), expected.at(n - 1));
         }
     }
 

@@ -935,6 +935,110 @@ private slots:
         QCOMPARE(con.read(Update, update::FlashRead, u32(0x1000) + u32(6)), hex("11 22 11 00 33 44"));
     }
 
+    // The flash against a plain byte image of the chip. Writes, erases and
+    // copies cluster around sector and block edges, copies overlap across
+    // sectors, and verifies run over long, mostly erased ranges.
+    void flashAgreesWithAByteImage()
+    {
+        Console &con = fresh();
+        constexpr quint32 chip = 0x1000000;
+        QByteArray image(int(chip), char(0xFF));
+        quint32 x = 0x5EC70A;
+        auto next = [&x]() {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return x;
+        };
+        // Near a sector edge in the first or the last 256 KiB.
+        auto address = [&]() {
+            const qint64 edge = (next() % 2 ? 0xFC0000 : 0) + qint64(next() % 64) * 0x1000;
+            return quint32(qBound<qint64>(0, edge + qint64(next() % 1100) - 550, chip - 1));
+        };
+        auto program = [&image](quint32 at, const QByteArray &data) {
+            for (int i = 0; i < data.size(); ++i)
+                image[int(at) + i] = char(uchar(image.at(int(at) + i)) & uchar(data.at(i)));
+        };
+        auto crcOfImage = [&image](quint32 at, quint32 len) {
+            return u32(Crc32::of(reinterpret_cast<const uchar *>(image.constData()) + at, qsizetype(len)));
+        };
+
+        for (int step = 0; step < 400; ++step) {
+            const quint32 op = next() % 20;
+            quint32 at = address();
+            quint32 len = qMin<quint32>(1 + next() % 512, chip - at);
+            const QByteArray where = QStringLiteral("step %1 (op %2) at %3").arg(step).arg(op).arg(at, 0, 16).toLatin1();
+            if (op < 8) {
+                QByteArray data(int(len), '\0');
+                for (char &b : data)
+                    b = char(next() % 4 ? next() : 0xFF);
+                QVERIFY2(con.result(Update, update::FlashWrite, u32(at) + u32(len) + data) == 0, where.constData());
+                program(at, data);
+            } else if (op < 12) {
+                // Now and then the whole chip.
+                const uchar type = step % 97 == 96 ? 0 : (op == 11 ? 1 : 2);
+                QVERIFY2(con.result(Update, update::FlashErase, QByteArray(1, char(type)) + u32(at)) == 0,
+                         where.constData());
+                const quint32 unit = type == 0 ? chip : (type == 1 ? 0x10000 : 0x1000);
+                const quint32 from = at - at % unit;
+                image.replace(int(from), int(unit), QByteArray(int(unit), char(0xFF)));
+                // Read across the lower edge of what was erased.
+                at = from - qMin<quint32>(from, 256);
+                len = 512;
+            } else if (op < 16) {
+                // Overlapping its own source half the time.
+                const quint32 src = at;
+                len = qMin<quint32>(1 + next() % 0x3000, chip - src);
+                quint32 dst = next() % 2 ? src + next() % 0x2000 : address();
+                dst = qMin(dst, chip - len);
+                QVERIFY2(con.result(Update, update::FlashCopy, u32(src) + u32(dst) + u32(len)) == 0, where.constData());
+                program(dst, image.mid(int(src), int(len)));
+                at = dst;
+                len = qMin<quint32>(len, 512);
+            } else {
+                const quint32 span = qMin<quint32>(1 + next() % 0x40000, chip - at);
+                QVERIFY2(con.read(Update, update::FlashVerify, u32(at) + u32(span)) == crcOfImage(at, span),
+                         where.constData());
+            }
+            QVERIFY2(con.read(Update, update::FlashRead, u32(at) + u32(len)) == image.mid(int(at), int(len)),
+                     where.constData());
+        }
+        QCOMPARE(con.read(Update, update::FlashVerify, u32(0) + u32(chip)), crcOfImage(0, chip));
+        QCOMPARE(con.dev.flash(), image);
+    }
+
+    // The state file lists exactly the sectors that hold something, keyed by
+    // the address of their first byte in lower-case hex, each as base64 of
+    // its 4096 bytes; such a list loads back, erased sectors in it included.
+    void flashSectorsInTheStateFile()
+    {
+        Console &con = fresh();
+        // 0xFF programmed onto erased flash leaves it erased.
+        QCOMPARE(con.result(Update, update::FlashWrite, u32(0x3000) + u32(4) + hex("ff ff ff ff")), uchar(0));
+        QCOMPARE(con.result(Update, update::FlashWrite, u32(0x7FFFE) + u32(4) + hex("01 02 03 04")), uchar(0));
+        QJsonObject state = con.dev.saveState();
+        const QJsonObject sectors = state["flash"].toObject()["sectors"].toObject();
+        QCOMPARE(sectors.keys(), QStringList({"7f000", "80000"}));
+        QByteArray first(4096, char(0xFF));
+        first.replace(4094, 2, hex("01 02"));
+        QByteArray second(4096, char(0xFF));
+        second.replace(0, 2, hex("03 04"));
+        QCOMPARE(QByteArray::fromBase64(sectors["7f000"].toString().toLatin1()), first);
+        QCOMPARE(QByteArray::fromBase64(sectors["80000"].toString().toLatin1()), second);
+
+        QJsonObject flash = state["flash"].toObject();
+        flash["sectors"] = QJsonObject{{"fff000", QString(repeated(4096, 0x5A).toBase64())},
+                                       {"1000", QString(repeated(4096, 0xFF).toBase64())}};
+        state["flash"] = flash;
+        Console &restarted = fresh();
+        QString error;
+        QVERIFY2(restarted.dev.restoreState(state, &error), qPrintable(error));
+        QCOMPARE(restarted.read(Update, update::FlashRead, u32(0xFFFFFE) + u32(2)), hex("5a 5a"));
+        QCOMPARE(restarted.read(Update, update::FlashRead, u32(0x7FFFE) + u32(4)), repeated(4, 0xFF));
+        QCOMPARE(restarted.read(Update, update::FlashRead, u32(0x1000) + u32(4)), repeated(4, 0xFF));
+        QCOMPARE(restarted.dev.saveState()["flash"].toObject()["sectors"].toObject().keys(), QStringList({"fff000"}));
+    }
+
     // Well-framed requests with arbitrary contents: every one gets exactly one
     // well-formed answer, and the device keeps serving afterwards.
     void arbitraryRequestsAreAnsweredSafely()
