@@ -7,6 +7,7 @@
 #include "support/modesample.h"
 #include "support/simconsole.h"
 
+#include "core/calibration.h"
 #include "core/transfer.h"
 #include "link/crc16.h"
 #include "link/serialwork.h"
@@ -189,6 +190,67 @@ private slots:
         c.type(c.child<QLineEdit>("AlgArgUpdataFilePathlineEdit_1"), path("next.bin"));
         QVERIFY2(c.clickAndSucceed("AlgArgUpdataWriteBtn_1"), qPrintable(c.status()));
         QVERIFY(sim.stop());
+    }
+
+    // The configuration file: downloaded, applied by the device (the read-all
+    // behind the download shows it on the tab), stored, and read back whole.
+    void configFileRoundTrip()
+    {
+        const QString statePath = path("config.json");
+        Sim sim;
+        QString why;
+        QVERIFY2(sim.start(statePath, {}, &why), qPrintable(why));
+        Console c;
+        QVERIFY(c.build(sim.path()));
+        QVERIFY2(c.open(), qPrintable(c.status()));
+        Answers a;
+        answerWith(c, a);
+
+        cfg::Values v;
+        v.volume.keys = true;
+        v.volume.key = {6, 3, 1};
+        v.volume.knob = {200, 1};
+        v.pickup = {-10, 12, 0, -128};
+        v.playback = {-3, 127};
+        v.audio = {18, 30, true};
+        v.paramSetCount = 3;
+        const QString app = QCoreApplication::applicationDirPath();
+        calib::Records models;
+        const QPair<const char *, const char *> chosen[] = {{"MicCalibrationValue", "MA-520"},
+                                                            {"MicCalibrationValue", "MB-630"},
+                                                            {"ReceiverCalibrationValue", "RA-315"},
+                                                            {"ReceiverCalibrationValue", "RB-420"}};
+        for (int k = 0; k < calib::kComponentCount; ++k) {
+            const QString model = QString::fromLatin1(chosen[k].second);
+            models[k] = {model, calib::readTableFile(QStringLiteral("%1/%2/%3.txt")
+                                                         .arg(app, QLatin1String(chosen[k].first), model))
+                                    .values};
+        }
+        const calib::Block block = calib::buildModelBlock(models);
+        QVERIFY2(block.ok(), qPrintable(block.error));
+        const QByteArray body = *pfile::buildConfigBody(v, block.bytes);
+        const QByteArray file = filehead::build(filehead::KindConfig, "CFG0001", "1.02.03", body) + body;
+        QVERIFY(writeFile(path("config.bin"), file));
+
+        c.type(c.child<QLineEdit>("configFilePathEdit"), path("config.bin"));
+        const int before = sim.requestCount();
+        QVERIFY2(c.clickAndSucceed("confgWriteBtn"), qPrintable(c.status()));
+        QCOMPARE(sim.requests().mid(before),
+                 (QStringList{"3/0x14", "3/0x15", "2/0x01", "0/0x01", "0/0x03", "0/0x05", "0/0x15", "0/0x17",
+                              "0/0x21", "0/0x23", "0/0x25"}));
+        QCOMPARE(c.child<QLineEdit>("pickupLeftChannelDGAEdit")->text(), QStringLiteral("-10"));
+        QCOMPARE(c.child<QLineEdit>("pickupRightChannelPGAEdit")->text(), QStringLiteral("-128"));
+        QCOMPARE(c.child<QComboBox>("VolumeKeyStallNumComBox")->currentText(), QStringLiteral("6"));
+        QCOMPARE(c.child<QComboBox>("RightChannelPreGainBox")->currentText(), QStringLiteral("30"));
+        QCOMPARE(c.child<QComboBox>("DeviceModeNumRightReceiverBox")->currentText(), QStringLiteral("RB-420"));
+        QCOMPARE(c.child<QComboBox>("AlgArgCountBox")->currentText(), QStringLiteral("3"));
+
+        a.savePath = path("config-back.bin");
+        QVERIFY2(c.clickAndSucceed("configReadBtn"), qPrintable(c.status()));
+        QCOMPARE(readFile(a.savePath), file);
+        QVERIFY(sim.stop());
+        QCOMPARE(readState(statePath).value("files").toObject().value("config").toObject().value("header").toString(),
+                 QString::fromLatin1(file.left(64).toHex()));
     }
 
     // A download the device refuses half-way frees the transfer too.
