@@ -31,6 +31,20 @@ std::optional<QByteArray> answerBytes(const QVector<uchar> &answer, int needed)
     return QByteArray(reinterpret_cast<const char *>(answer.constData() + 1), answer.size() - 1);
 }
 
+// A flag byte as the editors send it: 0 or 1, nothing else.
+std::optional<bool> strictFlag(const QByteArray &b, int i)
+{
+    const int v = unsignedAt(b, i);
+    if (v > 1)
+        return std::nullopt;
+    return v == 1;
+}
+
+QByteArray successAnswer(const QByteArray &data)
+{
+    return QByteArray(1, static_cast<char>(cmd::result::Ok)) + data;
+}
+
 } // namespace
 
 QByteArray volumeBlock(const Volume &v)
@@ -65,7 +79,7 @@ QByteArray playbackBlock(const Playback &p)
 
 QByteArray paramSetCountBlock(int count)
 {
-    return QByteArray(1, low8(count));
+    return QByteArray(kParamSetCountBlockSize, low8(count));
 }
 
 QByteArray audioCompensationBlock(const AudioCompensation &a)
@@ -107,14 +121,14 @@ std::optional<Playback> decodePlaybackBlock(const QByteArray &block)
 
 std::optional<AudioCompensation> decodeAudioCompensationBlock(const QByteArray &block)
 {
-    if (block.size() < 3)
+    if (block.size() < kAudioCompensationAnswerSize)
         return std::nullopt;
     return AudioCompensation{unsignedAt(block, 0), unsignedAt(block, 1), block.at(2) != 0};
 }
 
 QByteArray volumeOperationPayload(bool keys)
 {
-    return QByteArray(1, keys ? char(1) : char(0));
+    return QByteArray(kVolumeOperationPayloadSize, keys ? char(1) : char(0));
 }
 
 QByteArray volumeKeyPayload(const VolumeKey &k)
@@ -147,7 +161,7 @@ QVector<Write> volumeWrites(const Volume &v)
 
 std::optional<bool> decodeVolumeOperationAnswer(const QVector<uchar> &answer)
 {
-    const auto b = answerBytes(answer, 1);
+    const auto b = answerBytes(answer, kVolumeOperationPayloadSize);
     if (!b)
         return std::nullopt;
     return b->at(0) != 0;
@@ -155,7 +169,7 @@ std::optional<bool> decodeVolumeOperationAnswer(const QVector<uchar> &answer)
 
 std::optional<VolumeKey> decodeVolumeKeyAnswer(const QVector<uchar> &answer)
 {
-    const auto b = answerBytes(answer, 3);
+    const auto b = answerBytes(answer, kVolumeKeyAnswerSize);
     if (!b)
         return std::nullopt;
     return VolumeKey{unsignedAt(*b, 0), unsignedAt(*b, 1), unsignedAt(*b, 2)};
@@ -163,7 +177,7 @@ std::optional<VolumeKey> decodeVolumeKeyAnswer(const QVector<uchar> &answer)
 
 std::optional<Knob> decodeKnobAnswer(const QVector<uchar> &answer)
 {
-    const auto b = answerBytes(answer, 2);
+    const auto b = answerBytes(answer, kKnobAnswerSize);
     if (!b)
         return std::nullopt;
     return Knob{unsignedAt(*b, 0), unsignedAt(*b, 1)};
@@ -183,7 +197,7 @@ std::optional<Playback> decodePlaybackAnswer(const QVector<uchar> &answer)
 
 std::optional<int> decodeParamSetCountAnswer(const QVector<uchar> &answer)
 {
-    const auto b = answerBytes(answer, 1);
+    const auto b = answerBytes(answer, kParamSetCountBlockSize);
     if (!b)
         return std::nullopt;
     return unsignedAt(*b, 0);
@@ -191,8 +205,95 @@ std::optional<int> decodeParamSetCountAnswer(const QVector<uchar> &answer)
 
 std::optional<AudioCompensation> decodeAudioCompensationAnswer(const QVector<uchar> &answer)
 {
-    const auto b = answerBytes(answer, 3);
+    const auto b = answerBytes(answer, kAudioCompensationAnswerSize);
     return b ? decodeAudioCompensationBlock(*b) : std::nullopt;
+}
+
+std::optional<bool> decodeVolumeOperationPayload(const QByteArray &payload)
+{
+    if (payload.size() < kVolumeOperationPayloadSize)
+        return std::nullopt;
+    return strictFlag(payload, 0);
+}
+
+std::optional<VolumeKey> decodeVolumeKeyPayload(const QByteArray &payload)
+{
+    if (payload.size() < kVolumeSettingsPayloadSize)
+        return std::nullopt;
+    return VolumeKey{unsignedAt(payload, 0), unsignedAt(payload, 1), unsignedAt(payload, 2)};
+}
+
+std::optional<Knob> decodeKnobPayload(const QByteArray &payload)
+{
+    if (payload.size() < kVolumeSettingsPayloadSize)
+        return std::nullopt;
+    return Knob{unsignedAt(payload, 0), unsignedAt(payload, 1)};
+}
+
+std::optional<int> decodeParamSetCountBlock(const QByteArray &block)
+{
+    if (block.size() < kParamSetCountBlockSize)
+        return std::nullopt;
+    return unsignedAt(block, 0);
+}
+
+std::optional<Volume> decodeVolumeBlockStrict(const QByteArray &block)
+{
+    std::optional<Volume> v = decodeVolumeBlock(block);
+    if (!v)
+        return std::nullopt;
+    const std::optional<bool> keys = strictFlag(block, 0);
+    if (!keys)
+        return std::nullopt;
+    v->keys = *keys;
+    return v;
+}
+
+std::optional<AudioCompensation> decodeAudioCompensationBlockStrict(const QByteArray &block)
+{
+    std::optional<AudioCompensation> a = decodeAudioCompensationBlock(block);
+    if (!a)
+        return std::nullopt;
+    const std::optional<bool> lowCut = strictFlag(block, 2);
+    if (!lowCut)
+        return std::nullopt;
+    a->lowCut = *lowCut;
+    return a;
+}
+
+QByteArray volumeOperationAnswer(bool keys)
+{
+    return successAnswer(volumeOperationPayload(keys));
+}
+
+QByteArray volumeKeyAnswer(const VolumeKey &k)
+{
+    return successAnswer(volumeKeyPayload(k).left(kVolumeKeyAnswerSize));
+}
+
+QByteArray knobAnswer(const Knob &k)
+{
+    return successAnswer(knobPayload(k).left(kKnobAnswerSize));
+}
+
+QByteArray pickupAnswer(const Pickup &p)
+{
+    return successAnswer(pickupBlock(p));
+}
+
+QByteArray playbackAnswer(const Playback &p)
+{
+    return successAnswer(playbackBlock(p));
+}
+
+QByteArray paramSetCountAnswer(int count)
+{
+    return successAnswer(paramSetCountBlock(count));
+}
+
+QByteArray audioCompensationAnswer(const AudioCompensation &a)
+{
+    return successAnswer(audioCompensationBlock(a).left(kAudioCompensationAnswerSize));
 }
 
 QString rangeLabelText(int levels, int step)

@@ -25,8 +25,15 @@ constexpr int kPickupBlockSize = 4;
 constexpr int kPlaybackBlockSize = 2;
 constexpr int kParamSetCountBlockSize = 1;
 constexpr int kAudioCompensationBlockSize = 16;
+constexpr int kVolumeOperationPayloadSize = 1;
 // The volume-key and knob writes carry their settings then zero bytes up to this.
 constexpr int kVolumeSettingsPayloadSize = 8;
+// Bytes after the result code of the read answers that carry only the
+// meaningful part: volume keys (levels, step, wrap), knob (range, direction),
+// audio compensation (two pre-gains, low cut).
+constexpr int kVolumeKeyAnswerSize = 3;
+constexpr int kKnobAnswerSize = 2;
+constexpr int kAudioCompensationAnswerSize = 3;
 
 // Level and step combos run 1..32 and 1..16; the knob range 0..255.
 constexpr int kMaxVolumeLevels = 32;
@@ -169,6 +176,35 @@ std::optional<Playback> decodePlaybackAnswer(const QVector<uchar> &answer);
 std::optional<int> decodeParamSetCountAnswer(const QVector<uchar> &answer);
 // Kind 8: left pre-gain, right pre-gain, low cut (any non-zero byte is on).
 std::optional<AudioCompensation> decodeAudioCompensationAnswer(const QVector<uchar> &answer);
+
+// --- device side ----------------------------------------------------------------
+//
+// The same layouts as a device takes the writes and answers the reads.
+//
+// The readers above show any non-zero flag byte as "on". A device refuses what
+// the editors never send, and a flag held as bool could not tell 0x02 from
+// 0x01, so these readers give nullopt for a volume operation or low-cut byte
+// other than 0 and 1, as well as for a payload shorter than its layout (for
+// the audio compensation block, its three meaningful bytes). Every
+// other field comes back as sent, for the device's own range checks; bytes past
+// the layout (the zero bytes of 0x02 and 0x04, the 13 reserved bytes of the
+// audio compensation block) are not looked at.
+std::optional<bool> decodeVolumeOperationPayload(const QByteArray &payload);
+std::optional<VolumeKey> decodeVolumeKeyPayload(const QByteArray &payload);
+std::optional<Knob> decodeKnobPayload(const QByteArray &payload);
+std::optional<int> decodeParamSetCountBlock(const QByteArray &block);
+std::optional<Volume> decodeVolumeBlockStrict(const QByteArray &block);
+std::optional<AudioCompensation> decodeAudioCompensationBlockStrict(const QByteArray &block);
+
+// Successful read answers: result code 0x00, then exactly the bytes the
+// layout names (kinds 1 to 5, 7 and 8; a bool goes out as 1 or 0).
+QByteArray volumeOperationAnswer(bool keys);
+QByteArray volumeKeyAnswer(const VolumeKey &k);
+QByteArray knobAnswer(const Knob &k);
+QByteArray pickupAnswer(const Pickup &p);
+QByteArray playbackAnswer(const Playback &p);
+QByteArray paramSetCountAnswer(int count);
+QByteArray audioCompensationAnswer(const AudioCompensation &a);
 
 // --- texts --------------------------------------------------------------------
 

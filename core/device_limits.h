@@ -9,7 +9,8 @@
 namespace devlimits {
 
 // Data bytes in one download, read-back or flash data frame; a longer body
-// travels as several frames of this size, the last one holding the rest.
+// travels as several frames of this size, the last one holding the rest. The
+// transfer layouts chunk by it (xfer::kChunkSize is this constant).
 constexpr int kMaxTransferChunk = 512;
 
 // Bodies of the parameter files as the console makes them.

@@ -45,6 +45,20 @@ std::optional<QByteArray> buildConfigBody(const cfg::Values &values, const QByte
     return body;
 }
 
+std::optional<ConfigBlocks> splitConfigBody(const QByteArray &body)
+{
+    if (body.size() < kConfigUsedSize)
+        return std::nullopt;
+    ConfigBlocks b;
+    b.volume = body.mid(kConfigVolumeOffset, cfg::kVolumeBlockSize);
+    b.pickup = body.mid(kConfigPickupOffset, cfg::kPickupBlockSize);
+    b.playback = body.mid(kConfigPlaybackOffset, cfg::kPlaybackBlockSize);
+    b.models = body.mid(kConfigModelOffset, calib::kModelBlockSize);
+    b.setCount = body.mid(kConfigSetCountOffset, cfg::kParamSetCountBlockSize);
+    b.audio = body.mid(kConfigAudioOffset, cfg::kAudioCompensationBlockSize);
+    return b;
+}
+
 std::optional<QByteArray> buildModeBody(const ModeContent &content)
 {
     if (content.eq.size() > algo::kMaxEqBands)
@@ -70,6 +84,23 @@ std::optional<QByteArray> assembleModeBody(const ModeSections &s)
     return body;
 }
 
+std::optional<ModeContent> decodeModeBody(const QByteArray &body, int eqBands)
+{
+    const int bands = qBound(0, eqBands, algo::kMaxEqBands);
+    if (body.size() < kModeEqOffset + bands)
+        return std::nullopt;
+    // Every reader below has its bytes: the sections before the EQ are complete.
+    const auto wdrc = algo::decodeWdrcAllBlock(body.mid(kModeWdrcOffset, algo::kWdrcBlockSize));
+    ModeContent c;
+    c.channels = wdrc->channels;
+    c.times = wdrc->times;
+    c.channelCount = static_cast<uchar>(body.at(kModeChannelCountOffset));
+    c.nr = *algo::decodeNrPayload(body.mid(kModeNrOffset, algo::kNrPayloadSize));
+    c.nli = *algo::decodeNliPayload(body.mid(kModeNliOffset, algo::kNliPayloadSize));
+    c.eq = algo::decodeEqPayload(body.mid(kModeEqOffset, bands), bands);
+    return c;
+}
+
 int shownChannelCount(int statedCount)
 {
     return statedCount == 0 ? algo::kMaxWdrcChannels : statedCount;
@@ -87,19 +118,19 @@ ConfigPreview parseConfigFile(const QByteArray &file)
     p.fault = checkHeader(file, filehead::KindConfig, &body, &p.tampered);
     if (p.fault != PreviewFault::None)
         return p;
-    if (file.size() < kConfigMinFileSize) {
+    const std::optional<ConfigBlocks> blocks = splitConfigBody(body);
+    if (!blocks) {
         p.fault = PreviewFault::TooShort;
         p.tampered = false;
         return p;
     }
-    // Every reader below has its bytes: the size was checked above.
-    p.values.volume = *cfg::decodeVolumeBlock(body.mid(kConfigVolumeOffset, cfg::kVolumeBlockSize));
-    p.values.pickup = *cfg::decodePickupBlock(body.mid(kConfigPickupOffset, cfg::kPickupBlockSize));
-    p.values.playback = *cfg::decodePlaybackBlock(body.mid(kConfigPlaybackOffset, cfg::kPlaybackBlockSize));
-    p.models = *calib::decodeModelBlock(body.mid(kConfigModelOffset, calib::kModelBlockSize));
-    p.values.paramSetCount = static_cast<uchar>(body.at(kConfigSetCountOffset));
-    p.values.audio = *cfg::decodeAudioCompensationBlock(
-        body.mid(kConfigAudioOffset, cfg::kAudioCompensationBlockSize));
+    // Every reader below has its bytes: each block is whole.
+    p.values.volume = *cfg::decodeVolumeBlock(blocks->volume);
+    p.values.pickup = *cfg::decodePickupBlock(blocks->pickup);
+    p.values.playback = *cfg::decodePlaybackBlock(blocks->playback);
+    p.models = *calib::decodeModelBlock(blocks->models);
+    p.values.paramSetCount = *cfg::decodeParamSetCountBlock(blocks->setCount);
+    p.values.audio = *cfg::decodeAudioCompensationBlock(blocks->audio);
     return p;
 }
 
@@ -114,25 +145,19 @@ ModePreview parseModeFile(const QByteArray &file, int eqBands)
     p.fault = checkHeader(file, filehead::KindMode, &body, &p.tampered);
     if (p.fault != PreviewFault::None)
         return p;
-    const int bands = qBound(0, eqBands, algo::kMaxEqBands);
-    if (file.size() < modeMinFileSize(bands)) {
+    const std::optional<ModeContent> content = decodeModeBody(body, eqBands);
+    if (!content) {
         p.fault = PreviewFault::TooShort;
         p.tampered = false;
         return p;
     }
-    const auto wdrc = algo::decodeWdrcAllBlock(body.mid(kModeWdrcOffset, algo::kWdrcBlockSize));
-    p.content.channels = wdrc->channels;
-    p.content.times = wdrc->times;
-    p.content.channelCount = static_cast<uchar>(body.at(kModeChannelCountOffset));
-    p.content.nr = *algo::decodeNrPayload(body.mid(kModeNrOffset, algo::kNrPayloadSize));
-    p.content.nli = *algo::decodeNliPayload(body.mid(kModeNliOffset, algo::kNliPayloadSize));
-    p.content.eq = algo::decodeEqPayload(body.mid(kModeEqOffset, bands), bands);
+    p.content = *content;
     p.shownChannels = shownChannelCount(p.content.channelCount);
     p.sections.wdrcBlock = body.mid(kModeWdrcOffset, algo::kWdrcBlockSize);
     p.sections.channelCount = p.content.channelCount;
     p.sections.nr = body.mid(kModeNrOffset, algo::kNrPayloadSize);
     p.sections.nli = body.mid(kModeNliOffset, algo::kNliPayloadSize);
-    p.sections.eq = body.mid(kModeEqOffset, bands);
+    p.sections.eq = body.mid(kModeEqOffset, p.content.eq.size());
     return p;
 }
 

@@ -36,6 +36,21 @@ constexpr int kConfigFileSize = 64 + kConfigBodySize;    // 576
 // after it can never move.
 std::optional<QByteArray> buildConfigBody(const cfg::Values &values, const QByteArray &modelBlock);
 
+// A configuration body taken apart at the offsets above, each block as it
+// stands, for the block readers of config_codec.h (the console's, or the
+// stricter ones of a device) and the model block readers of calibration.h.
+// nullopt for a body shorter than kConfigUsedSize; the zeros after it are not
+// looked at.
+struct ConfigBlocks {
+    QByteArray volume;   // cfg::kVolumeBlockSize
+    QByteArray pickup;   // cfg::kPickupBlockSize
+    QByteArray playback; // cfg::kPlaybackBlockSize
+    QByteArray models;   // calib::kModelBlockSize
+    QByteArray setCount; // cfg::kParamSetCountBlockSize
+    QByteArray audio;    // cfg::kAudioCompensationBlockSize
+};
+std::optional<ConfigBlocks> splitConfigBody(const QByteArray &body);
+
 // --- mode files -----------------------------------------------------------------
 
 constexpr int kModeBodySize = 1024;
@@ -71,6 +86,11 @@ struct ModeSections {
     QByteArray eq;         // 2/0x30: one byte per band
 };
 std::optional<QByteArray> assembleModeBody(const ModeSections &sections);
+
+// What a mode body holds, with `eqBands` EQ gains (0 ... algo::kMaxEqBands).
+// nullopt for a body too short to hold them (shorter than kModeEqOffset +
+// eqBands). The level slot of the NLI section comes back as stored.
+std::optional<ModeContent> decodeModeBody(const QByteArray &body, int eqBands);
 
 // The channel count a preview shows for the stated one: 0 stands for 32.
 int shownChannelCount(int statedCount);

@@ -21,6 +21,20 @@ void putLe32(QByteArray &out, int offset, quint32 v)
         out[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+quint32 le32At(const QByteArray &in, int offset)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uchar>(in.at(offset + i));
+    return v;
+}
+
+// `bytes` cut or zero-padded to exactly `size`.
+QByteArray fitted(const QByteArray &bytes, int size)
+{
+    return bytes.left(size).leftJustified(size, '\0');
+}
+
 } // namespace
 
 Route configRoute()
@@ -67,6 +81,11 @@ int chunkLength(qint64 bodySize, int k)
     return int(qMin<qint64>(rest, kChunkSize));
 }
 
+qint64 chunkOffset(quint32 k)
+{
+    return qint64(k) * kChunkSize;
+}
+
 QByteArray dataPayload(const QByteArray &body, int k)
 {
     const int length = chunkLength(body.size(), k);
@@ -76,7 +95,7 @@ QByteArray dataPayload(const QByteArray &body, int k)
     out.reserve(kChunkHeaderSize + length);
     appendLe32(out, quint32(k));
     appendLe32(out, quint32(length));
-    out.append(body.mid(k * kChunkSize, length));
+    out.append(body.mid(int(chunkOffset(quint32(k))), length));
     return out;
 }
 
@@ -183,6 +202,43 @@ QString readBackCrcMessage(const QString &name)
 QString transferBusyMessage()
 {
     return QStringLiteral("文件传输尚未完成，请稍后再试");
+}
+
+std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload)
+{
+    if (payload.size() < kStartPayloadSize)
+        return std::nullopt;
+    DownloadStart s;
+    s.index = static_cast<uchar>(payload.at(0));
+    s.header = payload.mid(kStartHeaderOffset, filehead::kHeaderSize);
+    s.timeStamp = payload.mid(kStartTimeOffset, filehead::kTimeStampSize);
+    return s;
+}
+
+std::optional<Chunk> decodeDataPayload(const QByteArray &payload)
+{
+    if (payload.size() < kChunkHeaderSize)
+        return std::nullopt;
+    Chunk c;
+    c.index = le32At(payload, 0);
+    c.length = le32At(payload, 4);
+    if (quint64(payload.size() - kChunkHeaderSize) != quint64(c.length))
+        return std::nullopt;
+    c.data = payload.mid(kChunkHeaderSize);
+    return c;
+}
+
+std::optional<ChunkRequest> decodeReadBackRequestPayload(const QByteArray &payload)
+{
+    if (payload.size() < kReadBackRequestSize)
+        return std::nullopt;
+    return ChunkRequest{le32At(payload, 0), le32At(payload, 4)};
+}
+
+QByteArray readBackStartAnswer(const QByteArray &header, const QByteArray &timeStamp)
+{
+    return QByteArray(1, static_cast<char>(cmd::result::Ok)) + fitted(header, filehead::kHeaderSize)
+           + fitted(timeStamp, filehead::kTimeStampSize);
 }
 
 ChannelCheck modeChannelCheck(const QByteArray &body, int deviceChannels)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device_limits.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -12,8 +14,10 @@
 // multi-byte numbers are little-endian.
 namespace xfer {
 
-constexpr int kChunkSize = 512;
+constexpr int kChunkSize = devlimits::kMaxTransferChunk;
 constexpr int kChunkHeaderSize = 8; // chunk index, chunk length: u32 each
+// A read-back data request is a chunk header without data.
+constexpr int kReadBackRequestSize = kChunkHeaderSize;
 constexpr int kStartPayloadSize = 128;
 constexpr int kStartHeaderOffset = 1;
 constexpr int kStartTimeOffset = 65;
@@ -44,6 +48,8 @@ QByteArray downloadStartPayload(uchar index, const QByteArray &header, const QDa
 int chunkCount(qint64 bodySize);
 // Length of chunk k, 0 when there is no such chunk.
 int chunkLength(qint64 bodySize, int k);
+// Where chunk k starts in the body, whether or not the body reaches there.
+qint64 chunkOffset(quint32 k);
 
 // Chunk k of `body`: k and its length (u32 each), then its bytes. Empty when
 // there is no chunk k.
@@ -116,6 +122,44 @@ QString readBackIncompleteMessage(const QString &name);
 QString readBackCrcMessage(const QString &name);
 // A second transfer while the frames of one are still queued.
 QString transferBusyMessage();
+
+// --- device side ----------------------------------------------------------------
+
+// The download start record as a device takes it. Nothing in it is judged
+// here (index, magic, kind, body length are the device's to refuse).
+struct DownloadStart {
+    uchar index = 0;
+    QByteArray header;    // filehead::kHeaderSize bytes, as sent
+    QByteArray timeStamp; // filehead::kTimeStampSize bytes, as sent
+};
+// nullopt for a payload shorter than kStartPayloadSize; its zero tail is not
+// looked at.
+std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload);
+
+// A data frame: chunk index, the length its header states, and the data.
+struct Chunk {
+    quint32 index = 0;
+    quint32 length = 0;
+    QByteArray data; // exactly `length` bytes
+};
+// nullopt when the payload is shorter than the chunk header or the data that
+// follows it is not exactly as long as the header says. Whether the chunk is
+// the one due, and of the length due, is the receiver's to judge.
+std::optional<Chunk> decodeDataPayload(const QByteArray &payload);
+
+// A read-back data request: chunk index and length.
+struct ChunkRequest {
+    quint32 index = 0;
+    quint32 length = 0;
+};
+// nullopt for a payload shorter than kReadBackRequestSize.
+std::optional<ChunkRequest> decodeReadBackRequestPayload(const QByteArray &payload);
+
+// The answer to a read-back start: result code 0x00, the stored header cut
+// or zero-padded to 64 bytes, the time stamp cut or zero-padded to 14. With
+// nothing stored, an empty header gives 78 zero bytes: a header without the
+// magic, which tells the console there is no file.
+QByteArray readBackStartAnswer(const QByteArray &header, const QByteArray &timeStamp);
 
 // --- channel count of a mode file before its download ---------------------------
 

@@ -4,6 +4,8 @@
 
 #include "payload_bytes.h"
 
+#include "core/config_codec.h"
+
 using namespace cmd;
 using namespace sim;
 
@@ -11,48 +13,57 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
 {
     ConfigState &cf = m_state.config;
     switch (sub) {
-    case config::WriteVolumeOperation:
-        if (u8At(p, 0) > 1)
+    case config::WriteVolumeOperation: {
+        const std::optional<bool> keys = cfg::decodeVolumeOperationPayload(p);
+        if (!keys)
             return code(result::OutOfRange);
-        cf.volumeOperation = u8At(p, 0);
+        cf.volume.keys = *keys;
         touch();
         return ok();
+    }
     case config::ReadVolumeOperation:
-        return ok(code(cf.volumeOperation));
+        return cfg::volumeOperationAnswer(cf.volume.keys);
     case config::WriteVolumeKey: {
-        const uchar levels = u8At(p, 0), step = u8At(p, 1), wrap = u8At(p, 2);
-        if (!volumeKeysInRange(levels, step, wrap))
+        const std::optional<cfg::VolumeKey> key = cfg::decodeVolumeKeyPayload(p);
+        if (!key || !volumeKeyInRange(*key))
             return code(result::OutOfRange);
-        cf.keyLevels = levels;
-        cf.keyStep = step;
-        cf.keyWrap = wrap;
+        cf.volume.key = *key;
         m_state.clampVolumes();
         touch();
         return ok();
     }
     case config::ReadVolumeKey:
-        return ok(QByteArray() + char(cf.keyLevels) + char(cf.keyStep) + char(cf.keyWrap));
-    case config::WriteKnob:
-        if (u8At(p, 1) > 1)
+        return cfg::volumeKeyAnswer(cf.volume.key);
+    case config::WriteKnob: {
+        const std::optional<cfg::Knob> knob = cfg::decodeKnobPayload(p);
+        if (!knob || !knobInRange(*knob))
             return code(result::OutOfRange);
-        cf.knobRange = u8At(p, 0);
-        cf.knobDirection = u8At(p, 1);
+        cf.volume.knob = *knob;
         touch();
         return ok();
+    }
     case config::ReadKnob:
-        return ok(QByteArray() + char(cf.knobRange) + char(cf.knobDirection));
-    case config::WritePickup:
-        cf.pickup = p;
+        return cfg::knobAnswer(cf.volume.knob);
+    case config::WritePickup: {
+        const std::optional<cfg::Pickup> pickup = cfg::decodePickupBlock(p);
+        if (!pickup)
+            return code(result::OutOfRange);
+        cf.pickup = *pickup;
         touch();
         return ok();
+    }
     case config::ReadPickup:
-        return ok(cf.pickup);
-    case config::WritePlayback:
-        cf.playback = p;
+        return cfg::pickupAnswer(cf.pickup);
+    case config::WritePlayback: {
+        const std::optional<cfg::Playback> playback = cfg::decodePlaybackBlock(p);
+        if (!playback)
+            return code(result::OutOfRange);
+        cf.playback = *playback;
         touch();
         return ok();
+    }
     case config::ReadPlayback:
-        return ok(cf.playback);
+        return cfg::playbackAnswer(cf.playback);
     case config::WriteDeviceModel:
         cf.deviceModels = p;
         touch();
@@ -60,24 +71,26 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
     case config::ReadDeviceModel:
         return ok(cf.deviceModels);
     case config::WriteParamSetCount: {
-        const uchar n = u8At(p, 0);
-        if (n < 1 || n > int(m_state.sets.size()))
+        const std::optional<int> n = cfg::decodeParamSetCountBlock(p);
+        if (!n || *n < 1 || *n > int(m_state.sets.size()))
             return code(result::OutOfRange);
-        cf.parameterSetCount = n;
+        cf.parameterSetCount = *n;
         m_state.clampActiveSet();
         touch();
         return ok();
     }
     case config::ReadParamSetCount:
-        return ok(code(cf.parameterSetCount));
-    case config::WriteAudioCompensation:
-        if (!audioBlockInRange(p))
+        return cfg::paramSetCountAnswer(cf.parameterSetCount);
+    case config::WriteAudioCompensation: {
+        const std::optional<cfg::AudioCompensation> audio = cfg::decodeAudioCompensationBlockStrict(p);
+        if (!audio || !audioInRange(*audio))
             return code(result::OutOfRange);
-        cf.audioCompensation = ConfigState::storedAudioBlock(p);
+        cf.audio = *audio;
         touch();
         return ok();
+    }
     case config::ReadAudioCompensation:
-        return ok(cf.audioCompensation.left(kAudioUsedSize));
+        return cfg::audioCompensationAnswer(cf.audio);
     }
     return code(result::Unsupported);
 }

@@ -11,9 +11,9 @@ uchar VirtualHearingAid::stepVolume(uchar mask, int direction)
 {
     if (mask == 0 || (mask & ~0x03))
         return result::OutOfRange;
-    const int step = m_state.config.keyStep;
+    const int step = m_state.config.volume.key.step;
     const int floor = m_state.volumeFloor();
-    const bool wrap = m_state.config.keyWrap != 0;
+    const bool wrap = m_state.config.volume.key.wrapIndex != 0;
     std::array<int, 2> next = m_state.volume;
     for (int ear = 0; ear < 2; ++ear) {
         if (!(mask & (1 << ear)))

@@ -4,8 +4,11 @@
 #include "persistence.h"
 
 #include "core/access_codec.h"
-#include "core/puretone_codec.h"
+#include "core/calibration.h"
+#include "core/config_codec.h"
 #include "core/file_header.h"
+#include "core/puretone_codec.h"
+#include "core/transfer.h"
 #include "link/commands.h"
 
 #include <QRegularExpression>
@@ -124,17 +127,18 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
     switch (c) {
     case Config:
         switch (sub) {
-        case config::WriteVolumeOperation: return n == 1;
-        case config::WriteVolumeKey: return n == 8;
-        case config::WriteKnob: return n == 8;
-        case config::WritePickup: return n == sim::kPickupSize;
-        case config::WritePlayback: return n == sim::kPlaybackSize;
-        case config::WriteDeviceModel: return n == sim::kDeviceModelSize;
-        case config::WriteParamSetCount: return n == 1;
+        case config::WriteVolumeOperation: return n == cfg::kVolumeOperationPayloadSize;
+        case config::WriteVolumeKey:
+        case config::WriteKnob:
+            return n == cfg::kVolumeSettingsPayloadSize;
+        case config::WritePickup: return n == cfg::kPickupBlockSize;
+        case config::WritePlayback: return n == cfg::kPlaybackBlockSize;
+        case config::WriteDeviceModel: return n == calib::kModelBlockSize;
+        case config::WriteParamSetCount: return n == cfg::kParamSetCountBlockSize;
         case config::WriteAudioCompensation:
             if (m_options.oldFirmware)
                 return std::nullopt;
-            return n == sim::kAudioBlockSize;
+            return n == cfg::kAudioCompensationBlockSize;
         case config::ReadAudioCompensation:
             if (m_options.oldFirmware)
                 return std::nullopt;
@@ -208,15 +212,18 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
         case update::FirmwareStart:
         case update::ConfigFileStart:
         case update::ModeFileStart:
-            return n == sim::StoredFiles::kStartPayloadSize;
+            return n == xfer::kStartPayloadSize;
         case update::FirmwareData:
         case update::ConfigFileData:
         case update::ModeFileData:
+            // chunk index, length, then exactly that many bytes
+            return xfer::decodeDataPayload(p).has_value();
         case update::FlashWrite:
-            // index/address, length, then exactly that many bytes
+            // address, length, then exactly that many bytes
             return n >= 8 && quint64(n) == 8 + quint64(sim::u32At(p, 4));
         case update::ConfigReadBackData:
         case update::ModeReadBackData:
+            return n == xfer::kReadBackRequestSize;
         case update::FlashRead:
         case update::FlashVerify:
             return n == 8;

@@ -6,32 +6,6 @@
 
 namespace sim {
 
-namespace {
-constexpr int kMaxVolumeLevels = 32;
-constexpr int kMaxVolumeStep = 16; // dB
-} // namespace
-
-QByteArray ConfigState::volumeBlock() const
-{
-    return QByteArray() + char(volumeOperation) + char(keyLevels) + char(keyStep) + char(keyWrap)
-           + char(knobRange) + char(knobDirection);
-}
-
-void ConfigState::setVolumeBlock(const QByteArray &block)
-{
-    volumeOperation = uchar(block.at(0));
-    keyLevels = uchar(block.at(1));
-    keyStep = uchar(block.at(2));
-    keyWrap = uchar(block.at(3));
-    knobRange = uchar(block.at(4));
-    knobDirection = uchar(block.at(5));
-}
-
-QByteArray ConfigState::storedAudioBlock(const QByteArray &sent)
-{
-    return sent.left(kAudioUsedSize) + QByteArray(kAudioBlockSize - kAudioUsedSize, '\0');
-}
-
 void DeviceState::resetToFactory()
 {
     volume = {{-6, -6}};
@@ -42,10 +16,6 @@ void DeviceState::resetToFactory()
     stageB = 0x1F;
 
     config = ConfigState();
-    config.pickup = QByteArray::fromHex("000c000c"); // digital 0 dB, analogue 12 dB, both ears
-    config.playback = QByteArray(kPlaybackSize, '\0');
-    config.deviceModels = QByteArray(kDeviceModelSize, '\0');
-    config.audioCompensation = QByteArray(kAudioBlockSize, '\0');
 
     // Four factory presets that differ audibly in gain and noise reduction,
     // so switching parameter sets shows on every panel.
@@ -64,12 +34,12 @@ void DeviceState::resetToFactory()
 
 int DeviceState::volumeFloor() const
 {
-    return -int(config.keyStep) * (int(config.keyLevels) - 1);
+    return -config.volume.key.step * (config.volume.key.levels - 1);
 }
 
 void DeviceState::clampVolumes()
 {
-    const int step = config.keyStep;
+    const int step = config.volume.key.step;
     const int floor = volumeFloor();
     for (int &v : volume) {
         const int levelsDown = int(std::lround(double(-v) / step));
@@ -85,9 +55,9 @@ void DeviceState::clampActiveSet()
         activeSet = uchar(config.parameterSetCount - 1);
 }
 
-bool isPreGain(uchar v)
+bool isPreGain(int v)
 {
-    return v <= 30 && v % 6 == 0;
+    return v >= 0 && v <= 30 && v % 6 == 0;
 }
 
 bool crInRange(float cr)
@@ -107,20 +77,25 @@ bool timesInRange(const algo::WdrcTimes &t)
     return t.attackMs <= algo::kTimeMaxMs && t.releaseMs <= algo::kTimeMaxMs;
 }
 
-bool volumeKeysInRange(uchar levels, uchar step, uchar wrap)
+bool volumeKeyInRange(const cfg::VolumeKey &k)
 {
-    return levels >= 1 && levels <= kMaxVolumeLevels && step >= 1 && step <= kMaxVolumeStep && wrap <= 1;
+    return k.levels >= 1 && k.levels <= cfg::kMaxVolumeLevels && k.step >= 1 && k.step <= cfg::kMaxVolumeStep
+           && (k.wrapIndex == 0 || k.wrapIndex == 1);
 }
 
-bool volumeBlockInRange(const QByteArray &block)
+bool knobInRange(const cfg::Knob &k)
 {
-    const auto at = [&block](int i) { return uchar(block.at(i)); };
-    return at(0) <= 1 && volumeKeysInRange(at(1), at(2), at(3)) && at(5) <= 1;
+    return k.range >= 0 && k.range <= cfg::kMaxKnobRange && (k.directionIndex == 0 || k.directionIndex == 1);
 }
 
-bool audioBlockInRange(const QByteArray &block)
+bool volumeInRange(const cfg::Volume &v)
 {
-    return isPreGain(uchar(block.at(0))) && isPreGain(uchar(block.at(1))) && uchar(block.at(2)) <= 1;
+    return volumeKeyInRange(v.key) && knobInRange(v.knob);
+}
+
+bool audioInRange(const cfg::AudioCompensation &a)
+{
+    return isPreGain(a.preGainLeft) && isPreGain(a.preGainRight);
 }
 
 } // namespace sim

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/alg_limits.h"
+#include "core/calibration.h"
+#include "core/config_codec.h"
 #include "core/control_codec.h"
 #include "core/wdrc_codec.h"
 
@@ -11,35 +13,21 @@
 
 namespace sim {
 
-// Sizes of the configuration blocks the device stores.
-constexpr int kVolumeBlockSize = 6; // operation, key levels, key step, wrap, knob range, knob direction
-constexpr int kPickupSize = 4;
-constexpr int kPlaybackSize = 2;
-constexpr int kDeviceModelSize = 320;
-constexpr int kAudioBlockSize = 16;
-// Bytes of the audio compensation block that mean something; the rest is reserved.
-constexpr int kAudioUsedSize = 3;
-
+// The configuration in the shared layout's own terms; the blocks, answers and
+// the state file's hex fields are built from it and read into it by
+// core/config_codec.h. Member defaults are the factory settings.
 struct ConfigState {
-    uchar volumeOperation = 1; // keys
-    uchar keyLevels = 8;
-    uchar keyStep = 2;
-    uchar keyWrap = 0;
-    uchar knobRange = 100;
-    uchar knobDirection = 0;
-    QByteArray pickup;       // kPickupSize
-    QByteArray playback;     // kPlaybackSize
-    QByteArray deviceModels; // kDeviceModelSize
-    uchar parameterSetCount = ops::kParamSetCount;
-    QByteArray audioCompensation; // kAudioBlockSize
-
-    // The six volume bytes in the order the configuration file and the
-    // state file keep them.
-    QByteArray volumeBlock() const;
-    void setVolumeBlock(const QByteArray &block);
-    // The audio compensation block as stored: the reserved bytes are zeros,
+    // Keys, 8 levels of 2 dB without wrap-around; knob range 100, clockwise.
+    cfg::Volume volume{true, {8, 2, 0}, {100, 0}};
+    cfg::Pickup pickup{0, 12, 0, 12}; // digital 0 dB, analogue 12 dB, both ears
+    cfg::Playback playback;
+    // The component models are taken and answered as they came: the device
+    // does not read the records.
+    QByteArray deviceModels = QByteArray(calib::kModelBlockSize, '\0');
+    int parameterSetCount = ops::kParamSetCount;
+    // Only the meaningful bytes are kept: the reserved ones read as zeros,
     // whatever was sent.
-    static QByteArray storedAudioBlock(const QByteArray &sent);
+    cfg::AudioCompensation audio;
 };
 
 struct AlgorithmSet {
@@ -84,14 +72,14 @@ struct DeviceState {
 };
 
 // Ranges as the console's editors offer them; the device refuses anything else.
-bool isPreGain(uchar v);
+bool isPreGain(int v);
 bool crInRange(float cr);
 bool wdrcChannelInRange(const algo::WdrcChannel &ch);
 bool timesInRange(const algo::WdrcTimes &t);
-bool volumeKeysInRange(uchar levels, uchar step, uchar wrap);
-// The six volume bytes of ConfigState::volumeBlock().
-bool volumeBlockInRange(const QByteArray &block);
-// Pre-gains and low-frequency cut, the first kAudioUsedSize bytes.
-bool audioBlockInRange(const QByteArray &block);
+bool volumeKeyInRange(const cfg::VolumeKey &k);
+bool knobInRange(const cfg::Knob &k);
+// The key and the knob settings both.
+bool volumeInRange(const cfg::Volume &v);
+bool audioInRange(const cfg::AudioCompensation &a);
 
 } // namespace sim

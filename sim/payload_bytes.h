@@ -26,11 +26,6 @@ inline uchar u8At(const QByteArray &p, int i)
     return uchar(p.at(i));
 }
 
-inline qint8 s8At(const QByteArray &p, int i)
-{
-    return qint8(p.at(i));
-}
-
 inline quint32 u32At(const QByteArray &p, int offset)
 {
     return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(p.constData() + offset));

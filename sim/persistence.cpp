@@ -5,6 +5,8 @@
 #include "flash_memory.h"
 #include "stored_files.h"
 
+#include "core/calibration.h"
+#include "core/config_codec.h"
 #include "core/device_limits.h"
 #include "core/file_header.h"
 
@@ -144,12 +146,12 @@ QJsonObject stateToJson(const DeviceState &state, const AccessControl &access, c
 
     const ConfigState &cf = state.config;
     QJsonObject c;
-    c[QStringLiteral("volume")] = hexText(cf.volumeBlock());
-    c[QStringLiteral("pickup")] = hexText(cf.pickup);
-    c[QStringLiteral("playback")] = hexText(cf.playback);
+    c[QStringLiteral("volume")] = hexText(cfg::volumeBlock(cf.volume));
+    c[QStringLiteral("pickup")] = hexText(cfg::pickupBlock(cf.pickup));
+    c[QStringLiteral("playback")] = hexText(cfg::playbackBlock(cf.playback));
     c[QStringLiteral("deviceModels")] = hexText(cf.deviceModels);
     c[QStringLiteral("parameterSetCount")] = cf.parameterSetCount;
-    c[QStringLiteral("audioCompensation")] = hexText(cf.audioCompensation);
+    c[QStringLiteral("audioCompensation")] = hexText(cfg::audioCompensationBlock(cf.audio));
     root[QStringLiteral("config")] = c;
 
     QJsonArray sets;
@@ -230,15 +232,23 @@ bool stateFromJson(const QJsonObject &root, DeviceState &state, AccessControl &a
 
     const QJsonObject c = r.object(root, "config");
     ConfigState &cf = state.config;
-    const QByteArray vol = r.hex(c, "volume", kVolumeBlockSize);
-    cf.setVolumeBlock(vol);
-    if (!volumeBlockInRange(vol))
+    // The hex readers always give blocks of the full size, zeros after a
+    // failure, so the block readers below always have their bytes.
+    const std::optional<cfg::Volume> volume = cfg::decodeVolumeBlockStrict(r.hex(c, "volume", cfg::kVolumeBlockSize));
+    if (!volume || !volumeInRange(*volume))
         r.fail(QStringLiteral("\"volume\" holds settings outside their ranges"));
-    cf.pickup = r.hex(c, "pickup", kPickupSize);
-    cf.playback = r.hex(c, "playback", kPlaybackSize);
-    cf.deviceModels = r.hex(c, "deviceModels", kDeviceModelSize);
-    cf.parameterSetCount = uchar(r.integer(c, "parameterSetCount", 1, setCount));
-    cf.audioCompensation = r.hex(c, "audioCompensation", kAudioBlockSize);
+    else
+        cf.volume = *volume;
+    cf.pickup = cfg::decodePickupBlock(r.hex(c, "pickup", cfg::kPickupBlockSize)).value_or(cfg::Pickup());
+    cf.playback = cfg::decodePlaybackBlock(r.hex(c, "playback", cfg::kPlaybackBlockSize)).value_or(cfg::Playback());
+    cf.deviceModels = r.hex(c, "deviceModels", calib::kModelBlockSize);
+    cf.parameterSetCount = r.integer(c, "parameterSetCount", 1, setCount);
+    const std::optional<cfg::AudioCompensation> audio =
+        cfg::decodeAudioCompensationBlockStrict(r.hex(c, "audioCompensation", cfg::kAudioCompensationBlockSize));
+    if (!audio || !audioInRange(*audio))
+        r.fail(QStringLiteral("\"audioCompensation\" holds settings outside their ranges"));
+    else
+        cf.audio = *audio;
     state.activeSet = uchar(r.integer(control, "parameterSet", 0, cf.parameterSetCount - 1));
 
     const QJsonArray sets = root.value(QStringLiteral("parameterSets")).toArray();

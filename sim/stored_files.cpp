@@ -3,11 +3,11 @@
 #include "device_state.h"
 #include "payload_bytes.h"
 
+#include "core/config_codec.h"
 #include "core/device_limits.h"
-#include "core/eq_codec.h"
 #include "core/file_header.h"
-#include "core/nrnli_codec.h"
-#include "core/wdrc_codec.h"
+#include "core/param_files.h"
+#include "core/transfer.h"
 #include "link/crc16.h"
 
 namespace sim {
@@ -15,23 +15,6 @@ namespace sim {
 using namespace cmd;
 
 namespace {
-
-// Sections of a mode body.
-constexpr int kModeWdrcOffset = 0;
-constexpr int kModeChannelCountOffset = 511;
-constexpr int kModeNrOffset = 512;
-constexpr int kModeNliOffset = 576;
-constexpr int kModeEqOffset = 640;
-constexpr int kModeMinBody = kModeEqOffset + algo::kMaxEqBands;
-
-// Sections of a configuration body.
-constexpr int kCfgVolumeOffset = 0;
-constexpr int kCfgPickupOffset = 6;
-constexpr int kCfgPlaybackOffset = 10;
-constexpr int kCfgModelsOffset = 12;
-constexpr int kCfgCountOffset = 332;
-constexpr int kCfgAudioOffset = 333;
-constexpr int kCfgMinBody = kCfgAudioOffset + kAudioBlockSize;
 
 // What the factory image would show as its size and checksum.
 constexpr quint32 kFactoryFirmwareLength = 0x2E400;
@@ -91,10 +74,10 @@ QByteArray StoredFiles::downloadStart(uchar kind, const QByteArray &p, bool *cha
     // Whatever was under way is abandoned; the stored file stays until a new
     // one has arrived whole and correct.
     m_transfer = Transfer();
-    const int index = u8At(p, 0);
-    if (!mutableSlot(kind, index))
+    const std::optional<xfer::DownloadStart> start = xfer::decodeDownloadStartPayload(p);
+    if (!start || !mutableSlot(kind, start->index))
         return code(result::OutOfRange);
-    const QByteArray header = p.mid(1, filehead::kHeaderSize);
+    const QByteArray &header = start->header;
     if (!filehead::hasMagic(header) || filehead::kind(header) != kind)
         return code(result::OutOfRange);
     const quint32 length = filehead::bodyLength(header);
@@ -107,9 +90,9 @@ QByteArray StoredFiles::downloadStart(uchar kind, const QByteArray &p, bool *cha
         return code(result::OutOfRange);
     m_transfer.active = true;
     m_transfer.kind = kind;
-    m_transfer.index = index;
+    m_transfer.index = start->index;
     m_transfer.file.header = header;
-    m_transfer.file.timeStamp = p.mid(1 + filehead::kHeaderSize, filehead::kTimeStampSize);
+    m_transfer.file.timeStamp = start->timeStamp;
     m_transfer.expectedLength = length;
     m_transfer.nextChunk = 0;
     if (length == 0) {
@@ -126,15 +109,13 @@ QByteArray StoredFiles::downloadData(uchar kind, const QByteArray &p, DeviceStat
 {
     *changed = false;
     Transfer &t = m_transfer;
-    const quint32 chunk = u32At(p, 0);
-    const quint32 len = u32At(p, 4);
-    const quint32 done = quint32(t.file.body.size());
-    const quint32 expectedLen = qMin<quint32>(devlimits::kMaxTransferChunk, t.expectedLength - done);
-    if (!t.active || t.kind != kind || chunk != t.nextChunk || len != expectedLen) {
+    const std::optional<xfer::Chunk> chunk = xfer::decodeDataPayload(p);
+    if (!t.active || t.kind != kind || !chunk || chunk->index != t.nextChunk
+        || chunk->length != quint32(xfer::chunkLength(t.expectedLength, int(t.nextChunk)))) {
         m_transfer = Transfer();
         return code(result::OutOfRange);
     }
-    t.file.body.append(p.mid(8));
+    t.file.body.append(chunk->data);
     ++t.nextChunk;
     if (quint32(t.file.body.size()) < t.expectedLength)
         return ok();
@@ -173,11 +154,9 @@ QByteArray StoredFiles::readBackStart(uchar kind, const QByteArray &p)
         m_readBackMode = index;
     else
         m_configReadBackStarted = true;
-    if (!f->present()) {
-        // Nothing stored: a header without the magic tells the console so.
-        return ok(QByteArray(filehead::kHeaderSize + filehead::kTimeStampSize, '\0'));
-    }
-    return ok(f->header + f->timeStamp.leftJustified(filehead::kTimeStampSize, '\0', true));
+    // With nothing stored, the empty header tells the console so.
+    return f->present() ? xfer::readBackStartAnswer(f->header, f->timeStamp)
+                        : xfer::readBackStartAnswer(QByteArray(), QByteArray());
 }
 
 QByteArray StoredFiles::readBackData(uchar kind, const QByteArray &p) const
@@ -187,79 +166,81 @@ QByteArray StoredFiles::readBackData(uchar kind, const QByteArray &p) const
         f = slot(kind, m_readBackMode);
     else if (kind == filehead::KindConfig && m_configReadBackStarted)
         f = slot(kind, 0);
-    if (!f || !f->present())
+    const std::optional<xfer::ChunkRequest> request = xfer::decodeReadBackRequestPayload(p);
+    if (!f || !f->present() || !request)
         return code(result::OutOfRange);
-    const quint64 chunk = u32At(p, 0);
-    const quint64 len = u32At(p, 4);
-    const quint64 from = chunk * devlimits::kMaxTransferChunk;
-    if (len < 1 || len > devlimits::kMaxTransferChunk || from + len > quint64(f->body.size()))
+    const qint64 from = xfer::chunkOffset(request->index);
+    const qint64 len = request->length;
+    if (len < 1 || len > xfer::kChunkSize || from + len > f->body.size())
         return code(result::OutOfRange);
     return ok(f->body.mid(int(from), int(len)));
 }
 
 uchar StoredFiles::applyModeBody(DeviceState &state, int setIndex, const QByteArray &body)
 {
-    if (body.size() < kModeMinBody || setIndex < 0 || setIndex >= int(state.sets.size()))
+    if (setIndex < 0 || setIndex >= int(state.sets.size()))
+        return result::OutOfRange;
+    // The device holds every EQ band, so the body must too.
+    const std::optional<pfile::ModeContent> m = pfile::decodeModeBody(body, algo::kMaxEqBands);
+    if (!m)
         return result::OutOfRange;
     const int n = state.channels;
     // The file says which channel count it was made for (0: it does not say).
-    const int made = u8At(body, kModeChannelCountOffset);
-    if (made != 0 && made != n)
+    if (m->channelCount != 0 && m->channelCount != n)
         return result::OutOfRange;
-
-    const std::optional<algo::WdrcBlock> b =
-        algo::decodeWdrcAllBlock(body.mid(kModeWdrcOffset, algo::kWdrcBlockSize));
-    if (!b || !timesInRange(b->times))
+    if (!timesInRange(m->times))
         return result::OutOfRange;
     for (int k = 0; k < n; ++k) {
-        if (!wdrcChannelInRange(b->channels[k]))
+        if (!wdrcChannelInRange(m->channels[k]))
             return result::OutOfRange;
     }
-    const int nr = s8At(body, kModeNrOffset);
-    if (nr < algo::kNrMin || nr > algo::kNrMax)
+    if (m->nr < algo::kNrMin || m->nr > algo::kNrMax)
         return result::OutOfRange;
-    const std::optional<algo::NliValues> nli =
-        algo::decodeNliPayload(body.mid(kModeNliOffset, algo::kNliPayloadSize));
-    const QVector<int> eq = algo::decodeEqPayload(body.mid(kModeEqOffset, algo::kMaxEqBands), algo::kMaxEqBands);
-    for (int g : eq) {
+    for (int g : m->eq) {
         if (g < algo::kEqMin || g > algo::kEqMax)
             return result::OutOfRange;
     }
 
     AlgorithmSet &set = state.sets[setIndex];
     for (int k = 0; k < n; ++k)
-        set.wdrc[k] = b->channels[k];
-    set.times = b->times;
-    set.nr = nr;
-    set.nliLeft = nli->left;
-    set.nliRight = nli->right;
-    set.eq = eq;
+        set.wdrc[k] = m->channels[k];
+    set.times = m->times;
+    set.nr = m->nr;
+    set.nliLeft = m->nli.left;
+    set.nliRight = m->nli.right;
+    set.eq = m->eq;
     return result::Ok;
 }
 
 uchar StoredFiles::applyConfigBody(DeviceState &state, const QByteArray &body, bool oldFirmware)
 {
-    if (body.size() < kCfgMinBody)
+    const std::optional<pfile::ConfigBlocks> b = pfile::splitConfigBody(body);
+    if (!b)
         return result::OutOfRange;
-    const QByteArray vol = body.mid(kCfgVolumeOffset, kVolumeBlockSize);
-    const uchar count = u8At(body, kCfgCountOffset);
-    const QByteArray audio = body.mid(kCfgAudioOffset, kAudioBlockSize);
-    if (!volumeBlockInRange(vol))
+    const std::optional<cfg::Volume> volume = cfg::decodeVolumeBlockStrict(b->volume);
+    const std::optional<cfg::Pickup> pickup = cfg::decodePickupBlock(b->pickup);
+    const std::optional<cfg::Playback> playback = cfg::decodePlaybackBlock(b->playback);
+    const std::optional<int> count = cfg::decodeParamSetCountBlock(b->setCount);
+    if (!volume || !volumeInRange(*volume) || !pickup || !playback)
         return result::OutOfRange;
-    if (count < 1 || count > int(state.sets.size()))
+    if (!count || *count < 1 || *count > int(state.sets.size()))
         return result::OutOfRange;
     // Older firmware has no audio compensation and skips that block.
-    if (!oldFirmware && !audioBlockInRange(audio))
-        return result::OutOfRange;
+    std::optional<cfg::AudioCompensation> audio;
+    if (!oldFirmware) {
+        audio = cfg::decodeAudioCompensationBlockStrict(b->audio);
+        if (!audio || !audioInRange(*audio))
+            return result::OutOfRange;
+    }
 
     ConfigState &cf = state.config;
-    cf.setVolumeBlock(vol);
-    cf.pickup = body.mid(kCfgPickupOffset, kPickupSize);
-    cf.playback = body.mid(kCfgPlaybackOffset, kPlaybackSize);
-    cf.deviceModels = body.mid(kCfgModelsOffset, kDeviceModelSize);
-    cf.parameterSetCount = count;
-    if (!oldFirmware)
-        cf.audioCompensation = ConfigState::storedAudioBlock(audio);
+    cf.volume = *volume;
+    cf.pickup = *pickup;
+    cf.playback = *playback;
+    cf.deviceModels = b->models;
+    cf.parameterSetCount = *count;
+    if (audio)
+        cf.audio = *audio;
     state.clampActiveSet();
     state.clampVolumes();
     return result::Ok;

@@ -25,9 +25,6 @@ public:
         bool present() const { return !header.isEmpty(); }
     };
 
-    // Download start payload: index, header, time stamp, zero padding.
-    static constexpr int kStartPayloadSize = 128;
-
     // Factory contents: no parameter files and the factory firmware, whose
     // header carries this code and version.
     void reset(const QString &firmwareCode, const QString &firmwareVersion);

@@ -4,8 +4,8 @@
 // (a link to the binary beside its own JsonFile) and lets that copy check
 // the window it builds.
 
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "core/filekinds.h"
 #include "link/resulttexts.h"
 #include "widgets/ceqitemwidget.h"
@@ -156,15 +156,9 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty(kChildVar))
             QSKIP("runs from the scratch folder of brokenFiles only");
-        QStringList dialogs;
-        Dialogs::setHandler([&dialogs](const Dialogs::Request &r) {
-            dialogs << r.text;
-            return QVariant(int(QMessageBox::Ok));
-        });
-        qputenv("HAC_EXTRA_PORTS", "");
-        CHearingAidvMainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        guitest::WindowFixture<> fx;
+        QVERIFY(fx.build(QString(), QSize()));
+        const CHearingAidvMainWindow &w = *fx.window;
 
         const QString message = qEnvironmentVariable("EXPECT_MESSAGE");
         auto *status = w.findChild<QLabel *>(QStringLiteral("errorMsgShowLabel"));
@@ -199,8 +193,7 @@ private slots:
             QCOMPARE(bands.at(c)->findChild<QLabel *>(QStringLiteral("HzLabel"))->isVisibleTo(page),
                      unitBands.contains(c));
         }
-        QVERIFY(dialogs.isEmpty());
-        Dialogs::setHandler({});
+        QVERIFY2(fx.dialogs.isEmpty(), qPrintable(fx.dialogTexts().join(QLatin1String(" | "))));
     }
 };
 

@@ -564,30 +564,44 @@ private slots:
         QVector<algo::WdrcChannel> values = distinctChannels(4);
         values[0].cr = 2.0f;
         values[1].cr = 1.0f;
+        values[2].cr = 3.2f;
         values[3].cr = 3.8f;
         QVERIFY(f.open(4, [&](Peer &p) { QVERIFY(setDeviceWdrc(p, values, 1, 2)); }));
         f.showTab("tab");
         QTest::mouseClick(f.rowBox(0), Qt::LeftButton);
+        QTest::mouseClick(f.rowBox(2), Qt::LeftButton);
         QTest::mouseClick(f.rowBox(3), Qt::LeftButton);
 
         press(f.cr(0), Qt::Key_Up, 5);
         QCOMPARE(f.cr(0)->value(), 2.5);
+        QCOMPARE(f.cr(2)->value(), 3.7);
         QCOMPARE(f.cr(3)->value(), 4.0); // top of the range
         QCOMPARE(f.cr(1)->value(), 1.0); // not selected
         // Back down: channel 3 moves from where it was stopped.
         press(f.cr(0), Qt::Key_Down, 5);
         QCOMPARE(f.cr(0)->value(), 2.0);
+        QCOMPARE(f.cr(2)->value(), 3.2);
         QCOMPARE(f.cr(3)->value(), 3.5);
 
         // Typing: only the finished value is an edit, so "1.5" is one step
         // of -2.0, not "1" (-2.5, stopped at the bottom) then +0.5 from
-        // there. Channel 0 goes from 2.0 to the bottom, 1.0, and stays.
+        // there. Channel 0 goes from 2.0 to the bottom, 1.0, and stays;
+        // channel 2, clear of the bottom, lands on 3.2 - 2.0: the keystroke
+        // by keystroke result would be 1.5, the change applied twice 1.0.
         f.cr(3)->selectAll();
         QTest::keyClicks(f.cr(3), "1.5");
         QCOMPARE(f.cr(0)->value(), 2.0); // nothing yet: the value is not finished
+        QCOMPARE(f.cr(2)->value(), 3.2);
         QTest::keyClick(f.cr(3), Qt::Key_Return);
         QCOMPARE(f.cr(3)->value(), 1.5);
         QCOMPARE(f.cr(0)->value(), 1.0);
+        QCOMPARE(f.cr(2)->value(), 1.2);
+        QCOMPARE(f.cr(1)->value(), 1.0);
+        // Leaving the box finishes the edit once more: nothing moves again.
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f.cr(3), &leave);
+        QCOMPARE(f.cr(0)->value(), 1.0);
+        QCOMPARE(f.cr(2)->value(), 1.2);
         QCOMPARE(f.child<QComboBox>("FrequencyBandCoBoxFirst")->currentIndex(), 3);
         algo::WdrcChannel now = values[3];
         now.cr = 1.5f;

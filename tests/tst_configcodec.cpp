@@ -44,6 +44,103 @@ bool decodes(int kind, const QVector<uchar> &a)
     return false;
 }
 
+QVector<uchar> toAnswer(const QByteArray &b)
+{
+    return QVector<uchar>(reinterpret_cast<const uchar *>(b.constData()),
+                          reinterpret_cast<const uchar *>(b.constData()) + b.size());
+}
+
+QString text(bool keys)
+{
+    return keys ? QStringLiteral("keys") : QStringLiteral("knob");
+}
+
+QString text(int n)
+{
+    return QString::number(n);
+}
+
+QString text(const VolumeKey &k)
+{
+    return QStringLiteral("%1 %2 %3").arg(k.levels).arg(k.step).arg(k.wrapIndex);
+}
+
+QString text(const Knob &k)
+{
+    return QStringLiteral("%1 %2").arg(k.range).arg(k.directionIndex);
+}
+
+QString text(const AudioCompensation &a)
+{
+    const QString cut = a.lowCut ? QStringLiteral("on") : QStringLiteral("off");
+    return QStringLiteral("%1 %2 %3").arg(a.preGainLeft).arg(a.preGainRight).arg(cut);
+}
+
+QString text(const Volume &v)
+{
+    return QStringLiteral("%1 %2 %3").arg(text(v.keys), text(v.key), text(v.knob));
+}
+
+template <typename T>
+QString textOf(const std::optional<T> &v)
+{
+    return v ? text(*v) : QStringLiteral("refused");
+}
+
+// What the device-side reader named `reader` makes of `payload`, as text.
+QString deviceRead(const QString &reader, const QByteArray &payload)
+{
+    if (reader == "operation")
+        return textOf(decodeVolumeOperationPayload(payload));
+    if (reader == "keys")
+        return textOf(decodeVolumeKeyPayload(payload));
+    if (reader == "knob")
+        return textOf(decodeKnobPayload(payload));
+    if (reader == "count")
+        return textOf(decodeParamSetCountBlock(payload));
+    if (reader == "volume block")
+        return textOf(decodeVolumeBlockStrict(payload));
+    if (reader == "volume block, console")
+        return textOf(decodeVolumeBlock(payload));
+    if (reader == "audio block")
+        return textOf(decodeAudioCompensationBlockStrict(payload));
+    if (reader == "audio block, console")
+        return textOf(decodeAudioCompensationBlock(payload));
+    return QStringLiteral("no reader %1").arg(reader);
+}
+
+// The console's reading of a read answer, as text.
+QString consoleRead(int kind, const QVector<uchar> &a)
+{
+    switch (kind) {
+    case 1:
+        return textOf(decodeVolumeOperationAnswer(a));
+    case 2:
+        return textOf(decodeVolumeKeyAnswer(a));
+    case 3:
+        return textOf(decodeKnobAnswer(a));
+    case 4: {
+        const auto p = decodePickupAnswer(a);
+        if (!p)
+            return QStringLiteral("refused");
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(p->leftDigital)
+            .arg(p->leftAnalogue)
+            .arg(p->rightDigital)
+            .arg(p->rightAnalogue);
+    }
+    case 5: {
+        const auto p = decodePlaybackAnswer(a);
+        return p ? QStringLiteral("%1 %2").arg(p->leftDigital).arg(p->rightDigital) : QStringLiteral("refused");
+    }
+    case 7:
+        return textOf(decodeParamSetCountAnswer(a));
+    case 8:
+        return textOf(decodeAudioCompensationAnswer(a));
+    }
+    return QStringLiteral("no kind %1").arg(kind);
+}
+
 } // namespace
 
 class TestConfigCodec : public QObject
@@ -206,6 +303,97 @@ private slots:
     {
         QCOMPARE(decodePickupAnswer(answer("00 FD 0C 00 80 11 22")), std::optional<Pickup>(Pickup{-3, 12, 0, -128}));
         QCOMPARE(decodeKnobAnswer(answer("00 C8 01 FF")), std::optional<Knob>(Knob{200, 1}));
+    }
+
+    // The writes as a device takes them: what the editors send comes back
+    // field by field; a flag byte other than 0 and 1, which the console's own
+    // readers would show as "on", is refused, and so is a short payload.
+    void deviceReadsTheWrites_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("read");
+
+        QTest::newRow("operation: keys") << "operation" << hex("01") << "keys";
+        QTest::newRow("operation: knob") << "operation" << hex("00") << "knob";
+        QTest::newRow("operation 2") << "operation" << hex("02") << "refused";
+        QTest::newRow("operation FF") << "operation" << hex("ff") << "refused";
+        QTest::newRow("operation, empty") << "operation" << QByteArray() << "refused";
+
+        QTest::newRow("keys as sent") << "keys" << volumeKeyPayload({32, 16, 1}) << "32 16 1";
+        QTest::newRow("keys: bytes for the range check, as they are")
+            << "keys" << hex("21 00 02 00 00 00 00 00") << "33 0 2";
+        QTest::newRow("keys: the zero bytes are not looked at") << "keys" << hex("08 02 00 ff ff ff ff ff") << "8 2 0";
+        QTest::newRow("keys, 7 bytes") << "keys" << hex("08 02 00 00 00 00 00") << "refused";
+
+        QTest::newRow("knob as sent") << "knob" << knobPayload({200, 1}) << "200 1";
+        QTest::newRow("knob, direction 2 for the range check") << "knob" << hex("ff 02 00 00 00 00 00 00") << "255 2";
+        QTest::newRow("knob, 2 bytes") << "knob" << hex("c8 01") << "refused";
+
+        QTest::newRow("count 4") << "count" << paramSetCountBlock(4) << "4";
+        QTest::newRow("count byte unsigned") << "count" << hex("ff") << "255";
+        QTest::newRow("count, empty") << "count" << QByteArray() << "refused";
+
+        const Volume knob{false, {8, 2, 1}, {200, 1}};
+        QTest::newRow("volume block as built") << "volume block" << volumeBlock(knob) << "knob 8 2 1 200 1";
+        QTest::newRow("volume block, keys") << "volume block" << hex("01 20 10 00 00 00") << "keys 32 16 0 0 0";
+        QTest::newRow("volume block, operation 2") << "volume block" << hex("02 08 02 00 64 00") << "refused";
+        QTest::newRow("volume block, operation 2, console") << "volume block, console" << hex("02 08 02 00 64 00")
+                                                            << "keys 8 2 0 100 0";
+        QTest::newRow("volume block, 5 bytes") << "volume block" << hex("01 08 02 00 64") << "refused";
+
+        const AudioCompensation audio{18, 30, true};
+        QTest::newRow("audio block as built") << "audio block" << audioCompensationBlock(audio) << "18 30 on";
+        QTest::newRow("audio block, pre-gain for the range check")
+            << "audio block" << (hex("07 ff 00") + QByteArray(13, '\0')) << "7 255 off";
+        QTest::newRow("audio block, reserved bytes not looked at")
+            << "audio block" << (hex("00 06 01") + QByteArray(13, '\x55')) << "0 6 on";
+        QTest::newRow("audio block, low cut 2")
+            << "audio block" << (hex("00 00 02") + QByteArray(13, '\0')) << "refused";
+        QTest::newRow("audio block, low cut 2, console")
+            << "audio block, console" << (hex("00 00 02") + QByteArray(13, '\0')) << "0 0 on";
+        QTest::newRow("audio block, two bytes") << "audio block" << hex("00 00") << "refused";
+    }
+    void deviceReadsTheWrites()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, read);
+        QCOMPARE(deviceRead(reader, payload), read);
+    }
+
+    // A device's answers carry exactly the bytes the console's readers take,
+    // result code first, and read back as the values they were built from.
+    void deviceAnswers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("read");
+
+        QTest::newRow("1 keys") << 1 << volumeOperationAnswer(true) << hex("00 01") << "keys";
+        QTest::newRow("1 knob") << 1 << volumeOperationAnswer(false) << hex("00 00") << "knob";
+        QTest::newRow("2 volume keys") << 2 << volumeKeyAnswer({32, 16, 1}) << hex("00 20 10 01") << "32 16 1";
+        QTest::newRow("2 volume keys, no wrap") << 2 << volumeKeyAnswer({8, 2, 0}) << hex("00 08 02 00") << "8 2 0";
+        QTest::newRow("3 knob") << 3 << knobAnswer({200, 1}) << hex("00 c8 01") << "200 1";
+        QTest::newRow("4 pickup") << 4 << pickupAnswer({-3, 12, 0, -128}) << hex("00 fd 0c 00 80") << "-3 12 0 -128";
+        QTest::newRow("5 playback") << 5 << playbackAnswer({-10, 127}) << hex("00 f6 7f") << "-10 127";
+        QTest::newRow("7 set count") << 7 << paramSetCountAnswer(4) << hex("00 04") << "4";
+        QTest::newRow("8 audio compensation, cut on")
+            << 8 << audioCompensationAnswer({18, 0, true}) << hex("00 12 00 01") << "18 0 on";
+        QTest::newRow("8 audio compensation, cut off")
+            << 8 << audioCompensationAnswer({30, 6, false}) << hex("00 1e 06 00") << "30 6 off";
+    }
+    void deviceAnswers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, read);
+        QCOMPARE(answer.toHex(' '), bytes.toHex(' '));
+        QCOMPARE(consoleRead(kind, toAnswer(answer)), read);
+        // Not a byte more than the reader needs: one less is refused.
+        QCOMPARE(consoleRead(kind, toAnswer(answer.chopped(1))), QStringLiteral("refused"));
     }
 
     void rangeLabel_data()

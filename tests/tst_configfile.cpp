@@ -30,8 +30,7 @@ struct Answers
 
 void answerWith(Fixture &f, Answers &a)
 {
-    Dialogs::setHandler([&f, &a](const Dialogs::Request &r) -> QVariant {
-        f.dialogs.append(r);
+    f.dialogs.answerWith([&a](const Dialogs::Request &r) -> QVariant {
         switch (r.kind) {
         case Dialogs::Kind::Dialog:
             if (a.confirmHeader) {
@@ -50,17 +49,6 @@ void answerWith(Fixture &f, Answers &a)
             return int(QMessageBox::Ok);
         }
     });
-}
-
-void click(Fixture &f, const char *name)
-{
-    auto *tabs = f.child<QTabWidget>("tabWidget");
-    QWidget *w = f.child(name);
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->widget(i)->isAncestorOf(w))
-            tabs->setCurrentIndex(i);
-    }
-    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 QByteArray readFile(const QString &path)
@@ -157,7 +145,7 @@ private slots:
         const QStringList filled = tabState(f);
 
         a.savePath = path("generated.bin");
-        click(f, "CfgCreatFileBtn");
+        f.click("CfgCreatFileBtn");
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
         QCOMPARE(f.dialogs.size(), 2);
         QCOMPARE(f.dialogs.at(0).kind, Dialogs::Kind::Dialog);
@@ -186,7 +174,7 @@ private slots:
         const int queuedBefore = f.peer->pty.requests().size();
         a.openPath = a.savePath;
         f.dialogs.clear();
-        click(f, "PreviewCfgFileBtn");
+        f.click("PreviewCfgFileBtn");
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(f.dialogs.at(0).text, QStringLiteral("预览配置参数"));
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
@@ -245,7 +233,7 @@ private slots:
         const QStringList before = tabState(f);
         a.openPath = path(QStringLiteral("preview-%1.bin").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(a.openPath, file));
-        click(f, "PreviewCfgFileBtn");
+        f.click("PreviewCfgFileBtn");
         QCOMPARE(f.status(), status);
         QCOMPARE(f.dialogTexts().contains(status), box);
         const bool asked = f.dialogTexts().contains(QStringLiteral("配置文件已篡改,是否继续预览?"));
@@ -282,7 +270,7 @@ private slots:
             edit->clear();
         else
             f.child<QComboBox>(emptied)->setCurrentIndex(-1);
-        click(f, "CfgCreatFileBtn");
+        f.click("CfgCreatFileBtn");
         QCOMPARE(f.status(), status);
         QVERIFY(f.dialogs.isEmpty());
         QVERIFY(!QFileInfo::exists(a.savePath));
@@ -299,13 +287,13 @@ private slots:
         fillTab(f);
         const QStringList filled = tabState(f);
         a.savePath = path("download.bin");
-        click(f, "CfgCreatFileBtn");
+        f.click("CfgCreatFileBtn");
         const QByteArray file = readFile(a.savePath);
         QCOMPARE(file.size(), 576);
 
         scrambleTab(f);
         f.peer->pty.clearRequests();
-        click(f, "confgWriteBtn");
+        f.click("confgWriteBtn");
         QVERIFY(f.waitDone());
         QStringList sent;
         for (const PtyPeer::Request &r : f.peer->pty.requests())
@@ -324,7 +312,7 @@ private slots:
         // Read back: the device's file, byte for byte.
         a.savePath = path("readback.bin");
         f.child<QLabel>("errorMsgShowLabel")->clear();
-        click(f, "configReadBtn");
+        f.click("configReadBtn");
         QCOMPARE(f.dialogs.last().text, QStringLiteral("读取到文件"));
         QVERIFY(f.waitDone());
         QCOMPARE(readFile(a.savePath), file);
@@ -340,17 +328,17 @@ private slots:
         auto *error = f.child<QLabel>("cfgFileShowErrorLabel");
         a.openPath = path("chosen.bin");
         error->setText(QStringLiteral("old"));
-        click(f, "configBrowseBtn");
+        f.click("configBrowseBtn");
         QCOMPARE(f.dialogs.last().text, QStringLiteral("选择烧录的文件"));
         QCOMPARE(field->text(), a.openPath);
         QCOMPARE(field->toolTip(), a.openPath);
         QVERIFY(error->text().isEmpty());
         field->clear();
-        click(f, "confgWriteBtn");
+        f.click("confgWriteBtn");
         QCOMPARE(f.status(), QStringLiteral("请选择一个配置文件"));
         // A file that is not there: named as the configuration file.
         field->setText(path("absent.bin"));
-        click(f, "confgWriteBtn");
+        f.click("confgWriteBtn");
         QCOMPARE(f.status(), QStringLiteral("配置文件不存在"));
     }
 };

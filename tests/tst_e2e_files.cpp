@@ -27,8 +27,7 @@ struct Answers
 
 void answerWith(Console &c, Answers &a)
 {
-    Dialogs::setHandler([&c, &a](const Dialogs::Request &r) -> QVariant {
-        c.dialogs.append(r);
+    c.dialogs.answerWith([&a](const Dialogs::Request &r) -> QVariant {
         switch (r.kind) {
         case Dialogs::Kind::SaveFile:
             return a.savePath;

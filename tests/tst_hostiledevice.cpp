@@ -15,8 +15,8 @@
 #include "core/eq_codec.h"
 #include "core/nrnli_codec.h"
 #include "core/wdrc_codec.h"
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
@@ -56,9 +56,10 @@ Q_LOGGING_CATEGORY(lcRun, "hostiledevice.run")
 
 namespace {
 
-const QString kSuccess = QStringLiteral("操作成功");
-const QString kWaiting = QStringLiteral("等待结果");
-const QString kNoAnswer = QStringLiteral("设备无响应");
+using guitest::kNoAnswer;
+using guitest::kSuccess;
+using guitest::kWaiting;
+using guitest::waitUntil;
 
 // Answers the device spoils on purpose so that the console can only give up
 // on them by its response time-out. They cost 3 s each, so a run has one.
@@ -515,13 +516,6 @@ private:
     int m_slave = -1;
 };
 
-// The window with the state the checks look at.
-class Window : public CHearingAidvMainWindow
-{
-public:
-    int deviceChannelCount() const { return session()->channelCount(); }
-};
-
 // A button on a page, pressed as a user would.
 struct Action
 {
@@ -564,26 +558,6 @@ const Action kActions[] = {
 };
 constexpr int kActionCount = int(sizeof kActions / sizeof kActions[0]);
 
-// Runs the event loop until `done` holds or `ms` have passed. Unlike
-// QTest::qWaitFor it never sleeps between looks, only waits for events (a
-// 1 ms tick among them, since the worker's flags change in its own thread),
-// so a step costs what the console needs and not a polling period.
-template<typename F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        if (clock.hasExpired(ms))
-            return done();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestHostileDevice : public QObject
@@ -602,15 +576,12 @@ private:
     template<typename T = QWidget>
     T *child(const char *name) const
     {
-        T *w = m_win->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("widget %s missing", name);
-        return w;
+        return m_fx->child<T>(name);
     }
-    QString status() const { return child<QLabel>("errorMsgShowLabel")->text(); }
+    QString status() const { return m_status->text(); }
     bool openWindow(quint32 seed);
-    void click(QWidget *w);
-    void type(const char *field, const QString &text);
+    void click(QWidget *w) { guitest::click(w); }
+    void type(const char *field, const QString &text) { guitest::type(child<QLineEdit>(field), text); }
     // Nothing on the line, nothing queued, the result shown.
     bool settled() const;
     bool waitSettled(int ms);
@@ -621,8 +592,10 @@ private:
     void checkCleanReadBack();
 
     std::unique_ptr<HostileDevice> m_dev;
-    std::unique_ptr<Window> m_win;
-    int m_dialogs = 0;
+    std::unique_ptr<guitest::WindowFixture<>> m_fx;
+    CHearingAidvMainWindow *m_win = nullptr;
+    // Read after every event while waiting: looked up once.
+    QLabel *m_status = nullptr;
     int m_timeouts = 0;
     int m_step = 0;
     quint32 m_seed = 0;
@@ -636,21 +609,18 @@ void TestHostileDevice::initTestCase()
     // Every refused answer is logged as an error shown; thousands of them
     // would bury the test's own output.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.info=false"));
-    Dialogs::setHandler([this](const Dialogs::Request &) {
-        ++m_dialogs;
-        return QVariant(int(QMessageBox::Ok));
-    });
 }
 
 void TestHostileDevice::cleanupTestCase()
 {
-    Dialogs::setHandler({});
     QLoggingCategory::setFilterRules(QString());
 }
 
 void TestHostileDevice::cleanup()
 {
-    m_win.reset();
+    m_fx.reset();
+    m_win = nullptr;
+    m_status = nullptr;
     m_dev.reset();
 }
 
@@ -659,58 +629,18 @@ bool TestHostileDevice::openWindow(quint32 seed)
     m_dev = std::make_unique<HostileDevice>(seed);
     if (!m_dev->pty.isValid())
         return false;
-    qputenv("HAC_EXTRA_PORTS", m_dev->pty.slavePath().toLocal8Bit());
-    m_win = std::make_unique<Window>();
-    m_win->resize(1280, 800);
-    m_win->show();
-    if (!QTest::qWaitForWindowExposed(m_win.get()))
+    m_fx = std::make_unique<guitest::WindowFixture<>>();
+    if (!m_fx->build(m_dev->pty.slavePath()))
         return false;
+    m_win = m_fx->window.get();
+    m_status = child<QLabel>("errorMsgShowLabel");
     m_timeouts = 0;
-    connect(m_win->worker(), &SerialWork::signaShowMesgbox, m_win.get(), [this](const QString &text) {
+    connect(m_win->worker(), &SerialWork::signaShowMesgbox, m_win, [this](const QString &text) {
         if (text == kNoAnswer)
             ++m_timeouts;
     });
-    auto *ports = child<QComboBox>("SerialNameBox");
-    const int idx = ports->findText(QStringLiteral("虚拟助听器(%1)").arg(m_dev->pty.slavePath()));
-    if (idx < 0)
-        return false;
-    ports->setCurrentIndex(idx);
-    click(child<QPushButton>("SerialPortOpenBtn"));
-    return waitFor(
-        [this] { return m_dev->requestCount() >= 20 && status() == kSuccess && settled(); }, 10000);
-}
-
-void TestHostileDevice::click(QWidget *w)
-{
-    auto *tabs = child<QTabWidget>("tabWidget");
-    for (QWidget *p = w; p; p = p->parentWidget()) {
-        const int page = tabs->indexOf(p);
-        if (page >= 0) {
-            tabs->setCurrentIndex(page);
-            break;
-        }
-    }
-    // A switch drops clicks while its knob still slides.
-    if (qobject_cast<SwitchButton *>(w)) {
-        if (auto *slide = w->findChild<QTimer *>())
-            QVERIFY2(waitFor([slide] { return !slide->isActive(); }, 2000), "switch keeps sliding");
-    }
-    const bool leftAligned = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, leftAligned ? QPoint(6, w->height() / 2) : w->rect().center());
-}
-
-void TestHostileDevice::type(const char *field, const QString &text)
-{
-    auto *edit = child<QLineEdit>(field);
-    auto *tabs = child<QTabWidget>("tabWidget");
-    for (QWidget *p = edit; p; p = p->parentWidget()) {
-        if (tabs->indexOf(p) >= 0) {
-            tabs->setCurrentWidget(p);
-            break;
-        }
-    }
-    edit->clear();
-    QTest::keyClicks(edit, text);
+    return m_fx->pressOpen(m_dev->pty.slavePath())
+        && waitUntil([this] { return m_dev->requestCount() >= 20 && status() == kSuccess && settled(); }, 10000);
 }
 
 bool TestHostileDevice::settled() const
@@ -725,7 +655,7 @@ bool TestHostileDevice::waitSettled(int ms)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (!waitFor([this] { return settled(); }, int(qMax<qint64>(0, ms - clock.elapsed()))))
+        if (!waitUntil([this] { return settled(); }, int(qMax<qint64>(0, ms - clock.elapsed()))))
             return false;
         // The worker may be handling bytes it has just read: let it finish,
         // take what it reported, and look again.
@@ -791,14 +721,14 @@ void TestHostileDevice::checkCleanReadBack()
     const int timeoutsBefore = m_timeouts;
     for (const char *button : {"WDRCReadArgTogether", "EQArgRead64ChannelBtn", "NRARGReadBtn", "VolumeAdd"}) {
         m_action = QString::fromLatin1(button);
-        child<QLabel>("errorMsgShowLabel")->clear();
+        m_status->clear();
         click(child<QPushButton>(button));
         QVERIFY2(waitSettled(8000), qPrintable(context()));
         QVERIFY2(status() == kSuccess, qPrintable(context()));
     }
     QCOMPARE(m_timeouts, timeoutsBefore);
 
-    QCOMPARE(m_win->deviceChannelCount(), 8);
+    QCOMPARE(m_win->session()->channelCount(), 8);
     QCOMPARE(child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("8"));
     const auto rows = m_win->findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"))
                           ->findChildren<CWDRCItemWidget *>(QStringLiteral("enableWidget"));
@@ -847,21 +777,19 @@ void TestHostileDevice::survivesHostileDevice()
     clock.start();
 
     QVERIFY2(openWindow(seed), "the window did not open on the pseudo-terminal");
-    QPointer<QWidget> alive(m_win.get());
+    QPointer<QWidget> alive(m_win);
     // Fields the write buttons need, filled once as a technician would.
-    type("InitPasswordEdit", QStringLiteral("Init1234"));
-    type("permPasswdLE", QStringLiteral("Perm1234"));
-    type("changeOldpaswdLE", QStringLiteral("Init1234"));
-    type("changeNewpaswdLE", QStringLiteral("Next5678"));
-    type("changeConfirmPaswdLE", QStringLiteral("Next5678"));
-    type("clearPaswdLE", QStringLiteral("Next5678"));
-    type("soundPresLE", QStringLiteral("60"));
-    type("soundFrequencyLE", QStringLiteral("1000"));
-    type("soundCycleLE", QStringLiteral("500"));
-    type("soundContinueLE", QStringLiteral("200"));
-    type("soundNumsLE", QStringLiteral("3"));
-    type("NRNLICalibrationLeftLineEdit", QStringLiteral("12"));
-    type("NRNLICalibrationRightLineEdit", QStringLiteral("-7"));
+    const char *const fields[][2] = {
+        {"InitPasswordEdit", "Init1234"},     {"permPasswdLE", "Perm1234"},
+        {"changeOldpaswdLE", "Init1234"},     {"changeNewpaswdLE", "Next5678"},
+        {"changeConfirmPaswdLE", "Next5678"}, {"clearPaswdLE", "Next5678"},
+        {"soundPresLE", "60"},                {"soundFrequencyLE", "1000"},
+        {"soundCycleLE", "500"},              {"soundContinueLE", "200"},
+        {"soundNumsLE", "3"},                 {"NRNLICalibrationLeftLineEdit", "12"},
+        {"NRNLICalibrationRightLineEdit", "-7"},
+    };
+    for (const auto &f : fields)
+        type(f[0], QLatin1String(f[1]));
 
     // The driver's own random stream, apart from the device's.
     QRandomGenerator driver(seed ^ 0x5A5A5A5Au);
@@ -895,7 +823,7 @@ void TestHostileDevice::survivesHostileDevice()
         if (desyncDone && expectedTimeouts == 0 && m_dev->desyncsDone == 1) {
             expectedTimeouts = 1;
             // Given up by the time-out; the next correct answer must be taken.
-            QVERIFY2(waitFor([this] { return m_timeouts == 1; }, 100), qPrintable(context()));
+            QVERIFY2(waitUntil([this] { return m_timeouts == 1; }, 100), qPrintable(context()));
             probe();
             if (QTest::currentTestFailed())
                 return;
@@ -924,7 +852,7 @@ void TestHostileDevice::survivesHostileDevice()
                                 .arg(seed)
                                 .arg(m_step)
                                 .arg(m_dev->requestCount() - start)
-                                .arg(m_dialogs)
+                                .arg(m_fx->dialogs.size())
                                 .arg(clock.elapsed())
                                 .arg(kinds.join(QStringLiteral(", ")));
 }

@@ -2,8 +2,8 @@
 // keys, talking over a pseudo-terminal to a scripted peer that it opens
 // through the HAC_EXTRA_PORTS entry of its port list.
 
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,18 +35,13 @@
 
 #include <memory>
 
-namespace {
+using guitest::kLampGray;
+using guitest::kLampGreen;
+using guitest::kLampRed;
+using guitest::kSuccess;
+using Win = guitest::WindowFixture<>;
 
-// Reaches the shared state the panels use, which the tests need to set up
-// transfers and to observe the start-up state.
-class TestWindow : public CHearingAidvMainWindow
-{
-public:
-    void setDownloadTotal(int n) { session()->setDownloadTotal(n); }
-    void setReadBackTotal(int n) { session()->setReadBackTotal(n); }
-    int deviceChannelCount() const { return session()->channelCount(); }
-    bool reportsCfgUnsupported() const { return session()->reportCfgAllUnsupported(); }
-};
+namespace {
 
 struct Frame
 {
@@ -69,10 +65,6 @@ const QVector<Frame> kStartupFrames = {
     {2, 0x31}, // EQ
     {0, 0x01}, {0, 0x03}, {0, 0x05}, {0, 0x15}, {0, 0x17}, {0, 0x21}, {0, 0x23}, {0, 0x25}, // configuration
 };
-
-const QString kGray = QStringLiteral("border-radius:8px;background-color:gray;");
-const QString kGreen = QStringLiteral("border-radius:8px;background-color:green;");
-const QString kRed = QStringLiteral("border-radius:8px;background-color:red;");
 
 // The virtual hearing aid's answer to a request, as a frame.
 QByteArray deviceAnswer(VirtualHearingAid &device, const PtyPeer::Request &r)
@@ -103,84 +95,52 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    QList<Dialogs::Request> m_dialogs;
     // One window for the checks that only look at it or move the focus.
-    std::unique_ptr<TestWindow> m_shared;
-    TestWindow *shared()
+    std::unique_ptr<Win> m_shared;
+    Win *shared()
     {
         if (!m_shared) {
-            m_shared = makeWindow(QString());
-            QApplication::setActiveWindow(m_shared.get());
+            m_shared = std::make_unique<Win>();
+            if (!m_shared->build(QString()))
+                qWarning("the shared window was not exposed");
+            QApplication::setActiveWindow(m_shared->window.get());
         }
         return m_shared.get();
     }
 
-    template<typename T = QWidget>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qWarning("no widget %s", name);
-        return c;
-    }
-
-    // A window whose port list offers `peerPath` (and `extra` after it).
-    static std::unique_ptr<TestWindow> makeWindow(const QString &ports)
-    {
-        qputenv("HAC_EXTRA_PORTS", ports.toLocal8Bit());
-        auto w = std::make_unique<TestWindow>();
-        w->show();
-        return w;
-    }
-
-    static int indexOfEntry(QWidget *w, const QString &text)
-    {
-        return child<QComboBox>(w, "SerialNameBox")->findText(text);
-    }
-
     // Picks the peer's entry and presses "open"; returns when the port is open.
-    static bool openOn(TestWindow *w, const PtyPeer &peer)
-    {
-        auto *box = child<QComboBox>(w, "SerialNameBox");
-        const int idx = indexOfEntry(w, QStringLiteral("虚拟助听器(%1)").arg(peer.slavePath()));
-        if (idx < 0)
-            return false;
-        box->setCurrentIndex(idx);
-        QTest::mouseClick(child<QPushButton>(w, "SerialPortOpenBtn"), Qt::LeftButton);
-        return QTest::qWaitFor([w] { return w->isPortOpen(); }, 5000);
-    }
+    static bool openOn(const Win &w, const PtyPeer &peer) { return w.pressOpen(peer.slavePath(), 5000); }
 
-    static QString resultText(QWidget *w) { return child<QLabel>(w, "errorMsgShowLabel")->text(); }
-    static QString lamp(QWidget *w) { return child(w, "isSuccessStatusShowWidget")->styleSheet(); }
-    static QString textStyle(QWidget *w) { return child<QLabel>(w, "errorMsgShowLabel")->styleSheet(); }
-    static QString devStatus(QWidget *w) { return child<QLabel>(w, "statusBarShowDeviceStatusLabel")->text(); }
-    static QString progress(QWidget *w) { return child<QProgressBar>(w, "showProcessProgressBar")->text(); }
+    static int countQueries(const PtyPeer &peer)
+    {
+        int n = 0;
+        for (const PtyPeer::Request &r : peer.requests())
+            n += r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadChannelCount ? 1 : 0;
+        return n;
+    }
 
 private slots:
     void initTestCase()
     {
         fillResultTexts();
         fillFileKindNames();
-        Dialogs::setHandler([this](const Dialogs::Request &r) {
-            m_dialogs.append(r);
-            return QVariant(int(QMessageBox::Ok));
-        });
     }
 
-    void cleanupTestCase()
+    void cleanupTestCase() { m_shared.reset(); }
+
+    void init()
     {
-        m_shared.reset();
-        Dialogs::setHandler({});
+        if (m_shared)
+            m_shared->dialogs.clear();
     }
-
-    void init() { m_dialogs.clear(); }
 
     // ---- the form ----------------------------------------------------------
 
     void tabsInOrder()
     {
-        auto w = makeWindow(QString());
-        auto *tabs = child<QTabWidget>(w.get(), "tabWidget");
+        Win w;
+        QVERIFY(w.build(QString()));
+        auto *tabs = w.child<QTabWidget>("tabWidget");
         const QStringList pages{"tab_9", "tab", "tab_2", "tab_3", "tab_10", "tab_4", "tab_6", "tab_7", "tab_8"};
         const QStringList titles{"串口配置", "WDRC", "EQ", "NR", "NLI", "权限控制", "纯音控制", "OTA", "配置"};
         QCOMPARE(tabs->count(), pages.size());
@@ -194,123 +154,59 @@ private slots:
         QCOMPARE(tabs->tabBar()->tabRect(0).size(), QSize(90, 30));
 
         // The flash page is built with all its widgets but not reachable.
-        QWidget *flash = child(w.get(), "tab_Flash");
-        QVERIFY(flash);
+        QWidget *flash = w.child("tab_Flash");
         QCOMPARE(tabs->indexOf(flash), -1);
-        QVERIFY(child(w.get(), "FlashReadTE"));
-        QVERIFY(flash->isAncestorOf(child(w.get(), "flashSwitchBtn")));
+        QVERIFY(flash->isAncestorOf(w.child("FlashReadTE")));
+        QVERIFY(flash->isAncestorOf(w.child("flashSwitchBtn")));
     }
 
-    void widgetsOnForm_data()
+    // The form connects every on_<object>_<signal> slot by name when it is
+    // set up, and says nothing but a warning when one finds no partner: a
+    // renamed widget or a changed signal would leave a button dead. Each slot
+    // must find what QMetaObject::connectSlotsByName looks for: exactly one
+    // object of that name, with a signal of that name whose arguments the
+    // slot can take.
+    void autoConnectedSlotsFindTheirWidgets()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("type");
-        const QList<QPair<const char *, const char *>> widgets{
-            // frame, serial port, status strip
-            {"SerialNameBox", "ComboBoxCustom"}, {"FreLabel", "QLabel"}, {"comboBoxFre", "QComboBox"},
-            {"SerialPortOpenBtn", "QPushButton"}, {"SerialPortCloseBtn", "QPushButton"},
-            {"RestoreSerialBtn", "QPushButton"}, {"userGuiBtn", "QPushButton"}, {"VersionBtn", "QPushButton"},
-            {"KRXLogLabel", "QLabel"}, {"statusBarShowDeviceStatusLabel", "QLabel"},
-            {"statusBarShowIsPermissionsLabel", "QLabel"}, {"isSuccessStatusShowWidget", "QWidget"},
-            {"errorMsgShowLabel", "QLabel"}, {"showProcessProgressBar", "QProgressBar"},
-            // volume, scenario, switches, parameter sets
-            {"groupBox_Volume", "QGroupBox"}, {"channelLeftCtrlBtn", "QCheckBox"}, {"channelRightCtrlBtn", "QCheckBox"},
-            {"VolumeAdd", "QPushButton"}, {"VolumeLessen", "QPushButton"},
-            {"ReadCurrVolumeLeftChannel", "QLabel"}, {"ReadCurrVolumeRightChannel", "QLabel"},
-            {"VolumeMuteLeftSwithBtn", "SwitchButton"}, {"VolumeMuteRightSwithBtn", "SwitchButton"},
-            {"groupBoxModeType", "QGroupBox"}, {"modeTypeBtn_0", "QRadioButton"}, {"modeTypeBtn_1", "QRadioButton"},
-            {"modeTypeBtn_2", "QRadioButton"}, {"modeTypeBtn_3", "QRadioButton"},
-            {"algBypassSwitch", "SwitchButton"}, {"algFFTSwitchBtn", "SwitchButton"}, {"algHSSwitchBtn", "SwitchButton"},
-            {"algNRSwitchBtn", "SwitchButton"}, {"algWDRCSwitchBtn", "SwitchButton"}, {"algEQSwitchBtn", "SwitchButton"},
-            {"algNLISwitchBtn", "SwitchButton"}, {"label_2", "QLabel"}, {"algFFTModeLabel", "QLabel"},
-            {"algHSDescLabel", "QLabel"}, {"algNRDescLabel", "QLabel"}, {"algWDRCDescLabel", "QLabel"},
-            {"algEQDescLabel", "QLabel"}, {"algNliDescLabel", "QLabel"}, {"groupBoxAlgArg", "QGroupBox"},
-            {"AlgARGBtn_1", "QPushButton"}, {"AlgARGBtn_4", "QPushButton"},
-            // WDRC
-            {"WDRCChannelCounBox", "QComboBox"}, {"FrequencyBandCoBoxFirst", "QComboBox"},
-            {"scrollArea", "RubberScrollArea"}, {"scrollAreaWidgetContents", "QWidget"},
-            {"WDRCATLineEdit", "QLineEdit"}, {"WDRCRTLineEdit", "QLineEdit"}, {"WDRCReadArg", "QPushButton"},
-            {"WDRCReadArgTogether", "QPushButton"}, {"WDRCwriteArgTogether", "QPushButton"},
-            {"WDRCwriteArg", "QPushButton"}, {"WDRCErrorInfoShowLabel", "QLabel"},
-            {"graphicsViewFirst", "QtCharts::QChartView"}, {"AlgUIDataToFileBtn", "QPushButton"},
-            {"AlgFileDataToUiBtn", "QPushButton"},
-            // EQ, NR, NLI
-            {"EQArgscrollArea", "RubberScrollArea"}, {"EQScrollAreaWidgetContents", "QWidget"},
-            {"EQArgRead64ChannelBtn", "QPushButton"}, {"EQArgWrite64ChannelBtn", "QPushButton"},
-            {"NoiseHorizontalSlider", "QSlider"}, {"NoiseNumberShowLabel", "QLabel"},
-            {"NoiseNumberShowLabel_2", "QLabel"}, {"NRARGReadBtn", "QPushButton"}, {"NRARGWriteBtn", "QPushButton"},
-            {"NRNLICalibrationLeftLineEdit", "QLineEdit"}, {"NRNLICalibrationRightLineEdit", "QLineEdit"},
-            {"showNRNLISPLLabel", "QLabel"}, {"NRNLIErrorShowLabel", "QLabel"},
-            {"NRNLIDataReadBtn", "QPushButton"}, {"NRNLIDataWriteBtn", "QPushButton"},
-            // passwords
-            {"InitPasswordEdit", "LineEditPassword"}, {"permPasswdLE", "LineEditPassword"},
-            {"changeOldpaswdLE", "LineEditPassword"}, {"changeNewpaswdLE", "LineEditPassword"},
-            {"changeConfirmPaswdLE", "LineEditPassword"}, {"clearPaswdLE", "LineEditPassword"},
-            {"InitPasswordLevelCombox", "QComboBox"}, {"getPermLevelCombox", "QComboBox"},
-            {"changePaswdLevelCombox", "QComboBox"}, {"clearPaswdLevelCombox", "QComboBox"},
-            {"InitPasswordErrorShow", "QLabel"}, {"SetPasswdErrorShow", "QLabel"},
-            {"ModifyPasswdErrorShow", "QLabel"}, {"ClearPasswdErrorShow", "QLabel"},
-            {"getInitPasswordBt", "QPushButton"}, {"getPermissionBt", "QPushButton"},
-            {"changePasswdBt", "QPushButton"}, {"clearPasswdBt", "QPushButton"},
-            // flash
-            {"FlashReadAddressLE", "QLineEdit"}, {"FlashReadLenthLE", "QLineEdit"}, {"FlashReadToUiBt", "QPushButton"},
-            {"FlashReadToFileBt", "QPushButton"}, {"FlashReadTE", "QTextEdit"}, {"FlashReadFileNameLE", "QLineEdit"},
-            {"FlashFileReadBtn", "QPushButton"}, {"FlashEraseAddressLE", "QLineEdit"}, {"FlashEraseCombox", "QComboBox"},
-            {"FlashEraseBt", "QPushButton"}, {"FlashVerifyAddressLE", "QLineEdit"}, {"FlashVerifyLenthLE", "QLineEdit"},
-            {"flashVerifyResultLb", "QLabel"}, {"FlashVerifyBt", "QPushButton"}, {"FLashCopySrcAddressLE", "QLineEdit"},
-            {"FlashCopyDestAddrLE", "QLineEdit"}, {"FlashCopyLenthLE", "QLineEdit"}, {"FlashCopyBt", "QPushButton"},
-            {"flashSwitchBtn", "SwitchButton"}, {"FlashFromAddressLE", "QLineEdit"}, {"FlashFromLenthLE", "QLineEdit"},
-            {"FlashFromTE", "HexTextEdit"}, {"FlashFromUiBt", "QPushButton"}, {"IsFileFullSizecheckBox", "QCheckBox"},
-            {"FlashFromFileNameLE", "QLineEdit"}, {"flashOpenFIleBt", "QPushButton"}, {"FlashFromFileBt", "QPushButton"},
-            // pure tone
-            {"soundPresLE", "QLineEdit"}, {"soundFrequencyLE", "QLineEdit"}, {"soundCycleLE", "QLineEdit"},
-            {"soundContinueLE", "QLineEdit"}, {"soundNumsLE", "QLineEdit"}, {"ToneCtrlErrorShow", "QLabel"},
-            {"voiceCtrlBt", "QPushButton"},
-            // OTA
-            {"firmwareUpdataFilePathlineEdit", "LineEditToolTip"}, {"firmwareUpdataBrowsFileBtn", "QPushButton"},
-            {"firmwareUpdataWriteBtn", "QPushButton"}, {"firmwareUpdataErrorLabel", "QLabel"},
-            {"configFilePathEdit", "LineEditToolTip"}, {"configBrowseBtn", "QPushButton"},
-            {"configReadBtn", "QPushButton"}, {"confgWriteBtn", "QPushButton"}, {"cfgFileShowErrorLabel", "QLabel"},
-            {"exportArgCountBox", "QComboBox"}, {"algGroupBox_1", "QGroupBox"}, {"algGroupBox_4", "QGroupBox"},
-            {"AlgArgUpdataFilePathlineEdit_1", "LineEditToolTip"}, {"AlgArgUpdataFilePathlineEdit_4", "LineEditToolTip"},
-            {"AlgArgUpdataBrowesFileBtn_2", "QPushButton"}, {"AlgArgUpdataReadBtn_3", "QPushButton"},
-            {"AlgArgUpdataWriteBtn_4", "QPushButton"}, {"AlgArgErrorLabel_1", "QLabel"},
-            {"AlgArgErrorLabel_5", "QLabel"}, {"OTADataSplicingBtn", "QPushButton"},
-            {"OtaModelViewImageBtn", "QPushButton"},
-            // configuration
-            {"VolumeKeyModeRadioBtn", "QRadioButton"}, {"VolumeKeyStallNumComBox", "QComboBox"},
-            {"VolumeKeyStepComBox", "QComboBox"}, {"VolumeKeyCyCleComBox", "QComboBox"},
-            {"VolumeKeyModeShowRangeLabel", "QLabel"}, {"VolumeKnobModeRadioBtn", "QRadioButton"},
-            {"VolumeKnobRangeComBox", "QComboBox"}, {"VolumeKnobDirectionComBox", "QComboBox"},
-            {"pickupLeftChannelPGAEdit", "QLineEdit"}, {"pickupRightChannelPGAEdit", "QLineEdit"},
-            {"pickupLeftChannelDGAEdit", "QLineEdit"}, {"pickupRightChannelDGAEdit", "QLineEdit"},
-            {"pickupArgShowErrorLabel", "QLabel"}, {"playbackArgLeftChannelDGAEdilt", "QLineEdit"},
-            {"playbackArgRightChannelDGAEdilt", "QLineEdit"}, {"playBackArgShowErrorLabel", "QLabel"},
-            {"LeftChannelPreGainBox", "QComboBox"}, {"RightChannelPreGainBox", "QComboBox"},
-            {"cbCutLowFreq", "QComboBox"}, {"AlgArgCountBox", "QComboBox"}, {"CfgCmdReadAllBtn", "QPushButton"},
-            {"CfgCmdWriteAllBtn", "QPushButton"}, {"VolumeReadDataBtn", "QPushButton"},
-            {"VolumeWirteDataBtn", "QPushButton"}, {"pickupArgReadDataBtn", "QPushButton"},
-            {"pickupArgWriteDataBtn", "QPushButton"}, {"playbackArgReadDataBtn", "QPushButton"},
-            {"playbackArgWriteDataBtn", "QPushButton"}, {"AlgArgCountReadBtn", "QPushButton"},
-            {"AlgArgCountWriteBtn", "QPushButton"}, {"VloumeWidget", "QWidget"}, {"PickupArgWidget", "QWidget"},
-            {"BackUpWidget", "QWidget"}, {"ArgNumWidget", "QWidget"}, {"DeviceTypeWidget", "QWidget"},
-            {"DeviceModeNumLeftMicBox", "ComboBoxCustom"}, {"DeviceModeNumRightMicBox", "ComboBoxCustom"},
-            {"DeviceModeNumLeftReceiverBox", "ComboBoxCustom"}, {"DeviceModeNumRightReceiverBox", "ComboBoxCustom"},
-            {"DeviceModeNumReadDataBtn", "QPushButton"}, {"DeviceModeNumWriteDataBtn", "QPushButton"},
-            {"CfgCreatFileBtn", "QPushButton"}, {"PreviewCfgFileBtn", "QPushButton"},
-        };
-        for (const auto &p : widgets)
-            QTest::newRow(p.first) << QString::fromLatin1(p.first) << QString::fromLatin1(p.second);
-    }
-
-    void widgetsOnForm()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, type);
-        const auto found = shared()->findChildren<QWidget *>(name);
-        QCOMPARE(found.size(), 1);
-        QVERIFY2(found.first()->inherits(type.toLatin1().constData()),
-                 qPrintable(QStringLiteral("%1 is a %2").arg(name, found.first()->metaObject()->className())));
+        QWidget *window = shared()->window.get();
+        const QMetaObject &mo = CHearingAidvMainWindow::staticMetaObject;
+        QStringList faults;
+        int slotsSeen = 0;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+            const QMetaMethod slot = mo.method(i);
+            const QByteArray name = slot.name();
+            if (slot.methodType() != QMetaMethod::Slot || !name.startsWith("on_"))
+                continue;
+            ++slotsSeen;
+            const QString what = QString::fromLatin1(slot.methodSignature());
+            // Object names may hold '_', signal names do not.
+            const int cut = name.lastIndexOf('_');
+            const QByteArray signalName = name.mid(cut + 1);
+            const QString object = QString::fromLatin1(name.mid(3, cut - 3));
+            if (cut <= 3 || signalName.isEmpty()) {
+                faults << what + QStringLiteral(": not on_<object>_<signal>");
+                continue;
+            }
+            QList<QObject *> found = window->findChildren<QObject *>(object);
+            if (window->objectName() == object)
+                found.append(window);
+            if (found.size() != 1) {
+                faults << what + QStringLiteral(": %1 objects named %2").arg(found.size()).arg(object);
+                continue;
+            }
+            const QMetaObject *target = found.first()->metaObject();
+            bool fits = false;
+            for (int k = 0; k < target->methodCount() && !fits; ++k) {
+                const QMetaMethod signal = target->method(k);
+                fits = signal.methodType() == QMetaMethod::Signal && signal.name() == signalName
+                    && QMetaObject::checkConnectArgs(signal, slot);
+            }
+            if (!fits)
+                faults << what + QStringLiteral(": %1 (%2) has no signal %3 that fits")
+                                     .arg(object, QLatin1String(target->className()), QLatin1String(signalName));
+        }
+        QVERIFY2(slotsSeen > 0, "the window declares no on_ slot");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void initialState_data()
@@ -330,28 +226,26 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, hidden);
-        TestWindow *w = shared();
-        QWidget *c = w->findChild<QWidget *>(name);
-        QVERIFY(c);
-        QCOMPARE(c->isHidden(), hidden);
+        QCOMPARE(shared()->child(name)->isHidden(), hidden);
     }
 
     void startState()
     {
-        auto w = makeWindow(QString());
-        QCOMPARE(w->windowTitle(), QStringLiteral("CHearingAidvMainWindow")); // main() puts the product title
-        QCOMPARE(devStatus(w.get()), QStringLiteral("未连接"));
-        QCOMPARE(child<QLabel>(w.get(), "statusBarShowIsPermissionsLabel")->text(), QStringLiteral("无"));
-        QCOMPARE(resultText(w.get()), QStringLiteral("无操作"));
-        QCOMPARE(lamp(w.get()), kGray);
-        QCOMPARE(textStyle(w.get()), QString());
-        QCOMPARE(progress(w.get()), QStringLiteral("读/写进度为: 0.00%"));
-        QCOMPARE(child<QLabel>(w.get(), "FreLabel")->text(), QStringLiteral("256000"));
-        QCOMPARE(child<QComboBox>(w.get(), "comboBoxFre")->currentText(), QStringLiteral("256000"));
-        QVERIFY(!child<QLabel>(w.get(), "KRXLogLabel")->pixmap(Qt::ReturnByValue).isNull());
-        QCOMPARE(w->deviceChannelCount(), 4);
-        QVERIFY(w->reportsCfgUnsupported());
-        QVERIFY(!w->isPortOpen());
+        Win w;
+        QVERIFY(w.build(QString()));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("CHearingAidvMainWindow")); // main() puts the product title
+        QCOMPARE(w.deviceStatus(), QStringLiteral("未连接"));
+        QCOMPARE(w.child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("无"));
+        QCOMPARE(w.status(), QStringLiteral("无操作"));
+        QCOMPARE(w.lamp(), kLampGray);
+        QCOMPARE(w.statusStyle(), QString());
+        QCOMPARE(w.progress(), QStringLiteral("读/写进度为: 0.00%"));
+        QCOMPARE(w.child<QLabel>("FreLabel")->text(), QStringLiteral("256000"));
+        QCOMPARE(w.child<QComboBox>("comboBoxFre")->currentText(), QStringLiteral("256000"));
+        QVERIFY(!w.child<QLabel>("KRXLogLabel")->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(w.window->session()->channelCount(), 4);
+        QVERIFY(w.window->session()->reportCfgAllUnsupported());
+        QVERIFY(!w.window->isPortOpen());
     }
 
     // ---- port list ---------------------------------------------------------
@@ -359,8 +253,9 @@ private slots:
     void portListKeepsIndex()
     {
         const int system = QSerialPortInfo::availablePorts().size();
-        auto w = makeWindow(QStringLiteral("/dev/ptmx-a::/tmp/hac-b:"));
-        auto *box = child<ComboBoxCustom>(w.get(), "SerialNameBox");
+        Win w;
+        QVERIFY(w.build(QStringLiteral("/dev/ptmx-a::/tmp/hac-b:")));
+        auto *box = w.child<ComboBoxCustom>("SerialNameBox");
         QCOMPARE(box->count(), system + 2);
         QCOMPARE(box->itemText(system), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
         QCOMPARE(box->itemText(system + 1), QStringLiteral("虚拟助听器(/tmp/hac-b)"));
@@ -369,7 +264,7 @@ private slots:
         // The list is refilled when the box is pressed; the index stays, even
         // when the entries changed order meanwhile.
         box->setCurrentIndex(system + 1);
-        qputenv("HAC_EXTRA_PORTS", "/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c");
+        guitest::offerPorts(QStringLiteral("/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c"));
         QTest::mousePress(box, Qt::LeftButton);
         QTest::mouseRelease(box, Qt::LeftButton);
         box->hidePopup();
@@ -378,22 +273,23 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
 
         // A right click refills nothing.
-        qputenv("HAC_EXTRA_PORTS", "");
+        guitest::offerPorts(QString());
         QTest::mouseClick(box, Qt::RightButton);
         QCOMPARE(box->count(), system + 3);
     }
 
     void openFailsOnMissingPort()
     {
-        auto w = makeWindow(QStringLiteral("/nonexistent/hac-tty"));
-        auto *box = child<QComboBox>(w.get(), "SerialNameBox");
-        box->setCurrentIndex(indexOfEntry(w.get(), QStringLiteral("虚拟助听器(/nonexistent/hac-tty)")));
-        QTest::mouseClick(child<QPushButton>(w.get(), "SerialPortOpenBtn"), Qt::LeftButton);
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("串口打开失败"));
-        QCOMPARE(lamp(w.get()), kRed);
-        QCOMPARE(textStyle(w.get()), QStringLiteral("color:red;"));
-        QCOMPARE(devStatus(w.get()), QStringLiteral("未连接"));
-        QVERIFY(!w->isPortOpen());
+        Win w;
+        QVERIFY(w.build(QStringLiteral("/nonexistent/hac-tty")));
+        auto *box = w.child<QComboBox>("SerialNameBox");
+        box->setCurrentIndex(box->findText(QStringLiteral("虚拟助听器(/nonexistent/hac-tty)")));
+        QTest::mouseClick(w.child<QPushButton>("SerialPortOpenBtn"), Qt::LeftButton);
+        QTRY_COMPARE(w.status(), QStringLiteral("串口打开失败"));
+        QCOMPARE(w.lamp(), kLampRed);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:red;"));
+        QCOMPARE(w.deviceStatus(), QStringLiteral("未连接"));
+        QVERIFY(!w.window->isPortOpen());
     }
 
     // ---- talking to the device ----------------------------------------------
@@ -404,14 +300,15 @@ private slots:
         PtyPeer peer;
         QVERIFY(peer.isValid());
         peer.setResponder([&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); });
-        auto w = makeWindow(peer.slavePath());
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
         QSignalSpy spy(&peer, &PtyPeer::requestReceived);
-        QVERIFY(openOn(w.get(), peer));
+        QVERIFY(openOn(w, peer));
 
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
-        QCOMPARE(lamp(w.get()), kGreen);
-        QCOMPARE(textStyle(w.get()), QStringLiteral("color:green;"));
-        QCOMPARE(devStatus(w.get()), QStringLiteral("已连接"));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+        QCOMPARE(w.lamp(), kLampGreen);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:green;"));
+        QCOMPARE(w.deviceStatus(), QStringLiteral("已连接"));
 
         const auto &reqs = peer.requests();
         QCOMPARE(reqs.size(), kStartupFrames.size());
@@ -422,11 +319,11 @@ private slots:
             QCOMPARE(reqs.at(i).seq, quint16(2 * i)); // even, one step per frame, from 0
             QVERIFY2(reqs.at(i).payload.isEmpty(), qPrintable(where));
         }
-        QCOMPARE(w->deviceChannelCount(), 4);
+        QCOMPARE(w.window->session()->channelCount(), 4);
         // The configuration read-all was among them.
-        QVERIFY(!w->reportsCfgUnsupported());
-        QVERIFY(!w->worker()->responseTimer()->isActive());
-        QVERIFY2(m_dialogs.isEmpty(), qPrintable(m_dialogs.isEmpty() ? QString() : m_dialogs.first().text));
+        QVERIFY(!w.window->session()->reportCfgAllUnsupported());
+        QVERIFY(!w.window->worker()->responseTimer()->isActive());
+        QVERIFY2(w.dialogs.isEmpty(), qPrintable(w.dialogs.isEmpty() ? QString() : w.dialogs.first().text));
     }
 
     void answerStopsOrGoesOn_data()
@@ -438,15 +335,15 @@ private slots:
         QTest::addColumn<QString>("lampStyle");
 
         QTest::newRow("out of range stops the rest")
-            << 1 << 0x06 << 2 << QStringLiteral("返回码：06 参数超出范围") << kRed;
+            << 1 << 0x06 << 2 << QStringLiteral("返回码：06 参数超出范围") << kLampRed;
         QTest::newRow("control-specific text")
-            << 3 << 0xF0 << 4 << QStringLiteral("返回码：F0 ") << kRed;
+            << 3 << 0xF0 << 4 << QStringLiteral("返回码：F0 ") << kLampRed;
         QTest::newRow("code without any text")
-            << 12 << 0x42 << 13 << QStringLiteral("返回码：42 ") << kRed;
+            << 12 << 0x42 << 13 << QStringLiteral("返回码：42 ") << kLampRed;
         QTest::newRow("channel count refused, the queue goes on")
-            << 0 << 0x07 << kStartupFrames.size() << QStringLiteral("操作成功") << kGreen;
+            << 0 << 0x07 << kStartupFrames.size() << QStringLiteral("操作成功") << kLampGreen;
         QTest::newRow("audio compensation unsupported after the read-all")
-            << kStartupFrames.size() - 1 << 0x05 << kStartupFrames.size() << QStringLiteral("操作成功") << kGreen;
+            << kStartupFrames.size() - 1 << 0x05 << kStartupFrames.size() << QStringLiteral("操作成功") << kLampGreen;
     }
 
     void answerStopsOrGoesOn()
@@ -463,13 +360,14 @@ private slots:
         peer.setResponder([&](const PtyPeer::Request &r) {
             return n++ == failAt ? PtyPeer::answer(r, uchar(result)) : deviceAnswer(device, r);
         });
-        auto w = makeWindow(peer.slavePath());
-        QVERIFY(openOn(w.get(), peer));
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QVERIFY(openOn(w, peer));
 
-        QTRY_COMPARE(resultText(w.get()), text);
-        QCOMPARE(lamp(w.get()), lampStyle);
-        QTRY_VERIFY(!w->worker()->isBusy());
-        QCOMPARE(w->worker()->queuedCount(), 0);
+        QTRY_COMPARE(w.status(), text);
+        QCOMPARE(w.lamp(), lampStyle);
+        QTRY_VERIFY(!w.window->worker()->isBusy());
+        QCOMPARE(w.window->worker()->queuedCount(), 0);
         QCOMPARE(peer.requests().size(), written);
     }
 
@@ -477,36 +375,38 @@ private slots:
     {
         PtyPeer peer;
         peer.setResponder([](const PtyPeer::Request &) { return QByteArray(); });
-        auto w = makeWindow(peer.slavePath());
-        QVERIFY(openOn(w.get(), peer));
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QVERIFY(openOn(w, peer));
 
         // While the first frame is out: waiting, and the timer runs here.
         QTRY_COMPARE(peer.requests().size(), 1);
-        QTRY_VERIFY(w->worker()->responseTimer()->isActive());
-        QCOMPARE(w->worker()->responseTimer()->thread(), QThread::currentThread());
-        QCOMPARE(resultText(w.get()), QStringLiteral("等待结果"));
-        QCOMPARE(lamp(w.get()), kGray);
-        QCOMPARE(textStyle(w.get()), QStringLiteral("color:black;"));
+        QTRY_VERIFY(w.window->worker()->responseTimer()->isActive());
+        QCOMPARE(w.window->worker()->responseTimer()->thread(), QThread::currentThread());
+        QCOMPARE(w.status(), QStringLiteral("等待结果"));
+        QCOMPARE(w.lamp(), kLampGray);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:black;"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(resultText(w.get()), QStringLiteral("设备无响应"), 6000);
-        QCOMPARE(lamp(w.get()), kRed);
-        QTRY_COMPARE(devStatus(w.get()), QStringLiteral("已掉线"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(), QStringLiteral("设备无响应"), 6000);
+        QCOMPARE(w.lamp(), kLampRed);
+        QTRY_COMPARE(w.deviceStatus(), QStringLiteral("已掉线"));
         // The rest of the start-up reads was dropped.
-        QTRY_VERIFY(!w->worker()->isBusy());
+        QTRY_VERIFY(!w.window->worker()->isBusy());
         QCOMPARE(peer.requests().size(), 1);
     }
 
     void sendWithPortClosedAsksToConnect()
     {
-        auto w = makeWindow(QString());
-        const quint16 seq = w->worker()->sequenceCounter();
-        QCOMPARE(w->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
-        QCOMPARE(m_dialogs.size(), 1);
-        QCOMPARE(m_dialogs.first().kind, Dialogs::Kind::Information);
-        QCOMPARE(m_dialogs.first().title, QStringLiteral("提示"));
-        QCOMPARE(m_dialogs.first().text, QStringLiteral("请先连接助听器"));
-        QCOMPARE(w->worker()->sequenceCounter(), seq);
-        QCOMPARE(resultText(w.get()), QStringLiteral("无操作"));
+        Win w;
+        QVERIFY(w.build(QString()));
+        const quint16 seq = w.window->worker()->sequenceCounter();
+        QCOMPARE(w.window->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
+        QCOMPARE(w.dialogs.size(), 1);
+        QCOMPARE(w.dialogs.first().kind, Dialogs::Kind::Information);
+        QCOMPARE(w.dialogs.first().title, QStringLiteral("提示"));
+        QCOMPARE(w.dialogs.first().text, QStringLiteral("请先连接助听器"));
+        QCOMPARE(w.window->worker()->sequenceCounter(), seq);
+        QCOMPARE(w.status(), QStringLiteral("无操作"));
     }
 
     void transferProgress_data()
@@ -545,34 +445,35 @@ private slots:
         peer.setResponder([&device](const PtyPeer::Request &r) {
             return r.cmd == cmd::Update ? QByteArray() : deviceAnswer(device, r);
         });
-        auto w = makeWindow(peer.slavePath());
-        QVERIFY(openOn(w.get(), peer));
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QVERIFY(openOn(w, peer));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
 
         if (download)
-            w->setDownloadTotal(total);
+            w.window->session()->setDownloadTotal(total);
         else
-            w->setReadBackTotal(total);
+            w.window->session()->setReadBackTotal(total);
         for (int i = 0; i < texts.size(); ++i)
-            QCOMPARE(w->worker()->sendCmd(cmd::Update, uchar(subCmd), QByteArray(requestBytes, '\x01')), 0);
+            QCOMPARE(w.window->worker()->sendCmd(cmd::Update, uchar(subCmd), QByteArray(requestBytes, '\x01')), 0);
         const int before = kStartupFrames.size();
         for (int i = 0; i < texts.size(); ++i) {
             QTRY_COMPARE(peer.requests().size(), before + i + 1);
             peer.write(PtyPeer::ok(peer.requests().last(), QByteArray(answerBytes, '\x5A')));
-            QTRY_COMPARE(progress(w.get()), texts.at(i));
+            QTRY_COMPARE(w.progress(), texts.at(i));
         }
-        auto *bar = child<QProgressBar>(w.get(), "showProcessProgressBar");
+        auto *bar = w.child<QProgressBar>("showProcessProgressBar");
         QCOMPARE(bar->alignment(), Qt::AlignRight | Qt::AlignVCenter);
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
 
         // Closing the port resets the strip.
-        QTest::mouseClick(child<QPushButton>(w.get(), "SerialPortCloseBtn"), Qt::LeftButton);
-        QTRY_COMPARE(devStatus(w.get()), QStringLiteral("未连接"));
-        QCOMPARE(progress(w.get()), QStringLiteral("读/写进度为: 0.00%"));
-        QCOMPARE(resultText(w.get()), QStringLiteral("无操作"));
-        QCOMPARE(lamp(w.get()), kGray);
-        QCOMPARE(textStyle(w.get()), QStringLiteral("color:black;"));
-        QVERIFY(!w->isPortOpen());
+        QTest::mouseClick(w.child<QPushButton>("SerialPortCloseBtn"), Qt::LeftButton);
+        QTRY_COMPARE(w.deviceStatus(), QStringLiteral("未连接"));
+        QCOMPARE(w.progress(), QStringLiteral("读/写进度为: 0.00%"));
+        QCOMPARE(w.status(), QStringLiteral("无操作"));
+        QCOMPARE(w.lamp(), kLampGray);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:black;"));
+        QVERIFY(!w.window->isPortOpen());
     }
 
     void reopenRunsStartupAgain()
@@ -580,21 +481,58 @@ private slots:
         VirtualHearingAid device(fourChannels());
         PtyPeer peer;
         peer.setResponder([&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); });
-        auto w = makeWindow(peer.slavePath());
-        QVERIFY(openOn(w.get(), peer));
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
-        auto *count = child<QComboBox>(w.get(), "WDRCChannelCounBox");
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QVERIFY(openOn(w, peer));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+        auto *count = w.child<QComboBox>("WDRCChannelCounBox");
         count->setEnabled(false);
-        QTest::mouseClick(child<QPushButton>(w.get(), "SerialPortCloseBtn"), Qt::LeftButton);
-        QTRY_VERIFY(!w->isPortOpen());
+        QTest::mouseClick(w.child<QPushButton>("SerialPortCloseBtn"), Qt::LeftButton);
+        QTRY_VERIFY(!w.window->isPortOpen());
         QVERIFY(count->isEnabled());
 
         peer.clearRequests();
-        QVERIFY(openOn(w.get(), peer));
+        QVERIFY(openOn(w, peer));
         QTRY_COMPARE(peer.requests().size(), kStartupFrames.size());
         // The numbering goes on where it stopped.
         QCOMPARE(peer.requests().first().seq, quint16(2 * kStartupFrames.size()));
-        QTRY_COMPARE(resultText(w.get()), QStringLiteral("操作成功"));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+    }
+
+    // Each count query of the start-up (three of them) and of every WDRC
+    // read gets the same unsupported answer; the technician hears of it once
+    // per connection.
+    void unsupportedCountReportedOncePerConnection()
+    {
+        const QString box = QStringLiteral("设备报告的通道数量5不受支持");
+        VirtualHearingAid device(fourChannels());
+        PtyPeer peer;
+        peer.setResponder([&device](const PtyPeer::Request &r) {
+            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadChannelCount)
+                return PtyPeer::ok(r, QByteArray(1, 5));
+            return deviceAnswer(device, r);
+        });
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QVERIFY(openOn(w, peer));
+        QTRY_COMPARE(w.status(), kSuccess);
+        QCOMPARE(countQueries(peer), 3);
+        QCOMPARE(w.dialogTexts(), QStringList{box});
+        QCOMPARE(w.dialogs.first().kind, Dialogs::Kind::Information);
+        QCOMPARE(w.dialogs.first().title, QStringLiteral("提示"));
+
+        w.markStatus();
+        w.click("WDRCReadArgTogether");
+        QTRY_COMPARE(w.status(), kSuccess);
+        QCOMPARE(countQueries(peer), 4);
+        QCOMPARE(w.dialogTexts(), QStringList{box});
+
+        // A new connection may be another device: it is told again, once.
+        QVERIFY(w.pressClose());
+        QVERIFY(openOn(w, peer));
+        QTRY_COMPARE(w.status(), kSuccess);
+        QCOMPARE(countQueries(peer), 7);
+        QCOMPARE(w.dialogTexts(), (QStringList{box, box}));
     }
 
     // ---- focus ---------------------------------------------------------------
@@ -617,13 +555,13 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, focus);
-        TestWindow *w = shared();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        auto *tabs = child<QTabWidget>(w, "tabWidget");
+        Win *w = shared();
+        w->window->activateWindow();
+        QApplication::setActiveWindow(w->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        auto *tabs = w->child<QTabWidget>("tabWidget");
         tabs->setCurrentIndex(2); // start on the EQ page, which focuses nothing
-        child(w, "EQArgRead64ChannelBtn")->setFocus();
+        w->child("EQArgRead64ChannelBtn")->setFocus();
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
         QCOMPARE(tabs->currentIndex(), index);
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
@@ -649,16 +587,16 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, last);
         QFETCH(QString, first);
-        TestWindow *w = shared();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        child<QTabWidget>(w, "tabWidget")->setCurrentIndex(page);
+        Win *w = shared();
+        w->window->activateWindow();
+        QApplication::setActiveWindow(w->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        w->child<QTabWidget>("tabWidget")->setCurrentIndex(page);
         if (first.isEmpty()) {
-            const auto bands = child(w, "EQScrollAreaWidgetContents")->findChildren<CEQItemWidget *>();
+            const auto bands = w->child("EQScrollAreaWidgetContents")->findChildren<CEQItemWidget *>();
             first = bands.isEmpty() ? QStringLiteral("EQArgRead64ChannelBtn") : bands.first()->slider()->objectName();
         }
-        QWidget *lastW = child(w, last.toLatin1().constData());
+        QWidget *lastW = w->child(last.toLatin1().constData());
         lastW->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), lastW);
         QTest::keyClick(lastW, Qt::Key_Tab);
@@ -667,13 +605,14 @@ private slots:
 
     void wdrcTabChainRunsColumnByColumn()
     {
-        auto w = makeWindow(QString());
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        child<QTabWidget>(w.get(), "tabWidget")->setCurrentIndex(1);
+        Win w;
+        QVERIFY(w.build(QString()));
+        QApplication::setActiveWindow(w.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        w.child<QTabWidget>("tabWidget")->setCurrentIndex(1);
 
         int rows = 0;
-        for (QObject *o : child(w.get(), "scrollAreaWidgetContents")->children())
+        for (QObject *o : w.child("scrollAreaWidgetContents")->children())
             rows += o->objectName() == QLatin1String("enableWidget") ? 1 : 0;
         QStringList expected{"FrequencyBandCoBoxFirst", "WDRCChannelCounBox"};
         for (const char *column : {"GainComBox_%1", "CTComBox_%1", "CRSpinBox_%1", "MPOComBox_%1"}) {
@@ -683,7 +622,7 @@ private slots:
         expected << "WDRCATLineEdit" << "WDRCRTLineEdit" << "WDRCReadArgTogether" << "WDRCwriteArgTogether"
                  << "FrequencyBandCoBoxFirst";
 
-        QWidget *start = child(w.get(), "FrequencyBandCoBoxFirst");
+        QWidget *start = w.child("FrequencyBandCoBoxFirst");
         start->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), start);
         QStringList seen{start->objectName()};
@@ -703,14 +642,15 @@ private slots:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        auto w = makeWindow(QString());
+        Win w;
+        QVERIFY(w.build(QString()));
         const QUrl guide = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
                                                + QStringLiteral("/Korvex助听器控制台使用说明.pdf"));
 
-        QTest::mouseClick(child<QPushButton>(w.get(), "userGuiBtn"), Qt::LeftButton);
+        QTest::mouseClick(w.child<QPushButton>("userGuiBtn"), Qt::LeftButton);
         // F1 on a widget that does not take the key reaches the window.
-        QTest::keyClick(child(w.get(), "KRXLogLabel"), Qt::Key_F1);
-        QTest::keyClick(w.get(), Qt::Key_F1);
+        QTest::keyClick(w.child("KRXLogLabel"), Qt::Key_F1);
+        QTest::keyClick(w.window.get(), Qt::Key_F1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
         QCOMPARE(catcher.urls, (QList<QUrl>{guide, guide, guide}));
@@ -727,17 +667,18 @@ private slots:
     {
         PtyPeer peer;
         peer.setResponder([](const PtyPeer::Request &) { return QByteArray(); }); // keep a frame outstanding
-        auto w = makeWindow(peer.slavePath());
-        QPointer<SerialWork> worker = w->worker();
-        QPointer<QThread> thread = w->workerThread();
+        Win w;
+        QVERIFY(w.build(peer.slavePath()));
+        QPointer<SerialWork> worker = w.window->worker();
+        QPointer<QThread> thread = w.window->workerThread();
         QVERIFY(worker && thread);
         QVERIFY(thread->isRunning());
         QCOMPARE(worker->thread(), thread.data());
         QVERIFY(thread != QThread::currentThread());
-        QVERIFY(openOn(w.get(), peer));
+        QVERIFY(openOn(w, peer));
         QTRY_COMPARE(peer.requests().size(), 1);
 
-        w.reset();
+        w.destroyWindow();
         QVERIFY(worker.isNull());
         QVERIFY(thread.isNull());
     }

@@ -38,8 +38,7 @@ struct Answers
 
 void answerWith(Fixture &f, Answers &a)
 {
-    Dialogs::setHandler([&f, &a](const Dialogs::Request &r) -> QVariant {
-        f.dialogs.append(r);
+    f.dialogs.answerWith([&a](const Dialogs::Request &r) -> QVariant {
         switch (r.kind) {
         case Dialogs::Kind::Dialog:
             if (a.confirmHeader) {
@@ -58,18 +57,6 @@ void answerWith(Fixture &f, Answers &a)
             return int(QMessageBox::Ok);
         }
     });
-}
-
-// Clicks a button on whichever page holds it.
-void click(Fixture &f, const char *name)
-{
-    auto *tabs = f.child<QTabWidget>("tabWidget");
-    QWidget *w = f.child(name);
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->widget(i)->isAncestorOf(w))
-            tabs->setCurrentIndex(i);
-    }
-    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 QByteArray readFile(const QString &path)
@@ -215,7 +202,7 @@ private slots:
         QCOMPARE(f.gain(channels - 1)->currentText(), QString::number(content.channels.at(channels - 1).gain));
 
         a.savePath = path(QStringLiteral("generated%1.bin").arg(channels));
-        click(f, "AlgUIDataToFileBtn");
+        f.click("AlgUIDataToFileBtn");
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
         QCOMPARE(f.dialogs.size(), 2);
         QCOMPARE(f.dialogs.at(0).kind, Dialogs::Kind::Dialog);
@@ -240,7 +227,7 @@ private slots:
         f.dialogs.clear();
         a.openPath = a.savePath;
         f.child<QLabel>("errorMsgShowLabel")->clear();
-        click(f, "AlgFileDataToUiBtn");
+        f.click("AlgFileDataToUiBtn");
         QVERIFY(nothingQueued(f)); // a preview sends nothing
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
         QCOMPARE(f.dialogs.size(), 1);
@@ -264,7 +251,7 @@ private slots:
         body[pfile::kModeNliOffset] = char(-61); // the level slot
         a.openPath = path(QStringLiteral("eight.bin"));
         QVERIFY(writeFile(a.openPath, filehead::build(filehead::KindMode, "C", "V", body) + body));
-        click(f, "AlgFileDataToUiBtn");
+        f.click("AlgFileDataToUiBtn");
         QVERIFY(nothingQueued(f));
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
         QCOMPARE(f.child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("8"));
@@ -281,7 +268,7 @@ private slots:
         // Count byte 0: the rows of 32 channels.
         body[pfile::kModeChannelCountOffset] = 0;
         QVERIFY(writeFile(a.openPath, filehead::build(filehead::KindMode, "C", "V", body) + body));
-        click(f, "AlgFileDataToUiBtn");
+        f.click("AlgFileDataToUiBtn");
         QCOMPARE(f.child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("32"));
         QCOMPARE(f.rowsInUse().size(), 32);
     }
@@ -341,7 +328,7 @@ private slots:
             QVERIFY(writeFile(a.openPath, file));
         const QStringList before = panelState(f);
 
-        click(f, "AlgFileDataToUiBtn");
+        f.click("AlgFileDataToUiBtn");
         QCOMPARE(f.status(), status);
         QCOMPARE(f.dialogTexts().contains(status), box);
         const bool asked = f.dialogTexts().contains(QStringLiteral("模式文件已篡改,是否继续预览?"));
@@ -394,7 +381,7 @@ private slots:
         if (!emptied.isEmpty())
             f.child<QLineEdit>(emptied)->clear();
         f.child<QLabel>("errorMsgShowLabel")->clear();
-        click(f, "AlgUIDataToFileBtn");
+        f.click("AlgUIDataToFileBtn");
         QCOMPARE(f.dialogs.size(), dialogs);
         if (status == QLatin1String("write failed"))
             QCOMPARE(f.status(), pfile::writeFailedMessage(a.savePath));
@@ -447,7 +434,7 @@ private slots:
         auto *field = f.child<QLineEdit>("AlgArgUpdataFilePathlineEdit_2");
         auto *error = f.child<QLabel>("AlgArgErrorLabel_2");
         error->setText(QStringLiteral("old"));
-        click(f, "AlgArgUpdataBrowesFileBtn_2");
+        f.click("AlgArgUpdataBrowesFileBtn_2");
         QCOMPARE(f.dialogs.last().text, QStringLiteral("选择模式2文件"));
         QCOMPARE(f.dialogs.last().filter, kBinFilter);
         QCOMPARE(field->text(), a.openPath);
@@ -457,11 +444,11 @@ private slots:
 
         // A file that cannot be read leaves the field alone.
         a.openPath = path(QStringLiteral("gone.bin"));
-        click(f, "AlgArgUpdataBrowesFileBtn_2");
+        f.click("AlgArgUpdataBrowesFileBtn_2");
         QCOMPARE(field->text(), path(QStringLiteral("browse.bin")));
 
         field->clear();
-        click(f, "AlgArgUpdataWriteBtn_2");
+        f.click("AlgArgUpdataWriteBtn_2");
         QCOMPARE(f.status(), QStringLiteral("请选择模式2的文件"));
     }
 
@@ -478,7 +465,7 @@ private slots:
         QVERIFY(writeFile(path("mode3.bin"), file));
         f.child<QLineEdit>("AlgArgUpdataFilePathlineEdit_3")->setText(path("mode3.bin"));
         f.peer->pty.clearRequests();
-        click(f, "AlgArgUpdataWriteBtn_3");
+        f.click("AlgArgUpdataWriteBtn_3");
         QVERIFY(f.waitDone());
 
         const auto &reqs = f.peer->pty.requests();
@@ -543,7 +530,7 @@ private slots:
         f.child<QLineEdit>("AlgArgUpdataFilePathlineEdit_1")->setText(p);
         f.peer->pty.clearRequests();
         f.child<QLabel>("errorMsgShowLabel")->clear();
-        click(f, "AlgArgUpdataWriteBtn_1");
+        f.click("AlgArgUpdataWriteBtn_1");
         if (status == QStringLiteral("操作成功")) {
             QVERIFY(f.waitDone());
             QCOMPARE(requestsOf(*f.peer, 3), (QStringList{"3/18", "3/19", "3/19"}));
@@ -597,7 +584,7 @@ private slots:
         f.peer->pty.clearRequests();
         f.child<QLabel>("errorMsgShowLabel")->clear();
 
-        click(f, "AlgArgUpdataWriteBtn_1");
+        f.click("AlgArgUpdataWriteBtn_1");
         const bool asked = f.dialogTexts().contains(QStringLiteral("模式1文件通道数量不匹配，是否更新文件"));
         QCOMPARE(asked, stated == 0 && device == 32);
         if (asked)
@@ -690,7 +677,7 @@ private slots:
         f.child<QComboBox>("exportArgCountBox")->setCurrentText(QStringLiteral("4")); // the row in use
         f.peer->pty.clearRequests();
         f.child<QLabel>("errorMsgShowLabel")->clear();
-        click(f, "AlgArgUpdataReadBtn_4");
+        f.click("AlgArgUpdataReadBtn_4");
         QVERIFY(!f.dialogs.isEmpty());
         QCOMPARE(f.dialogs.last().text, QStringLiteral("回读模式4文件"));
         QVERIFY(f.waitDone());

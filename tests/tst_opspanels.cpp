@@ -2,13 +2,13 @@
 // presses on its widgets, frames over a pseudo-terminal to a scripted device,
 // and the window's labels, switches and status texts after the answers.
 
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
-#include "tests/support/ptypeer.h"
+#include "support/ptypeer.h"
 #include "widgets/switchbutton.h"
 
 #include <QAbstractButton>
@@ -53,7 +53,7 @@ const char *const kStageLabels[] = {"label_2",          "algFFTModeLabel", "algH
 // Bits of the expected switch states below, in the order of kStageSwitches.
 enum : int { Bypass = 1, FFT = 2, HS = 4, NR = 8, WDRC = 16, EQ = 32, NLI = 64, AllStages = 127 };
 
-const QString kNoPort = QStringLiteral("请先连接助听器");
+using guitest::kNoPort;
 const QString kHighlight = QStringLiteral("color:white;background:#3790FA;border-radius: 6px;");
 const QString kReminder = QStringLiteral("请使FFT 、WDRC、EQ、NR开关\n处于打开状态");
 
@@ -103,6 +103,7 @@ private slots:
     void passwordOperation();
     void passwordRefused_data();
     void passwordRefused();
+    void passwordFieldRules_data();
     void passwordFieldRules();
     void permissionShowsLevelAtAnswer();
     void permissionUnchangedOnFailure();
@@ -112,6 +113,7 @@ private slots:
 
     void pureTone_data();
     void pureTone();
+    void pureToneFieldRules_data();
     void pureToneFieldRules();
     void pureToneDeviceError();
     void pureToneWithoutPort();
@@ -120,32 +122,37 @@ private:
     template <class T>
     T *child(const char *name) const
     {
-        T *w = m_win->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("widget %s missing", name);
-        return w;
+        return m_fx->child<T>(name);
     }
-    QString status() const { return child<QLabel>("errorMsgShowLabel")->text(); }
+    template <class T>
+    T *child(const QString &name) const
+    {
+        return m_fx->child<T>(name);
+    }
+    QString status() const { return m_fx->status(); }
+    QString permissionShown() const { return m_fx->permission(); }
     QStringList sent() const;
-    QStringList dialogTexts() const;
-    quint16 sequence() const { return m_win->worker()->sequenceCounter(); }
+    QStringList dialogTexts() const { return m_fx->dialogTexts(); }
+    quint16 sequence() const { return m_fx->window->worker()->sequenceCounter(); }
 
     bool openPort();
     bool closePort();
-    void click(QWidget *w);
-    void type(const char *field, const QString &text);
+    void click(QWidget *w) { guitest::click(w); }
+    void type(const char *field, const QString &text) { guitest::type(child<QLineEdit>(field), text); }
     // Level, frequency, period, beep time, count.
     void fillTone(const QStringList &values);
     // Clears the status text, so that a following "操作成功" belongs to
     // what the test does next.
-    void markStatus() { child<QLabel>("errorMsgShowLabel")->clear(); }
+    void markStatus() { m_fx->markStatus(); }
+    // The stage switches (or their labels) that are checked or enabled, a
+    // bit each in kStageSwitches order.
+    int stages(const char *const (&names)[7], bool (QWidget::*property)() const) const;
     int checkedStages() const;
-    int enabledStages() const;
-    int enabledStageLabels() const;
+    int enabledStages() const { return stages(kStageSwitches, &QWidget::isEnabled); }
+    int enabledStageLabels() const { return stages(kStageLabels, &QWidget::isEnabled); }
 
     PtyPeer *m_peer = nullptr;
-    CHearingAidvMainWindow *m_win = nullptr;
-    QList<Dialogs::Request> m_dialogs;
+    std::unique_ptr<guitest::WindowFixture<>> m_fx;
     // The scripted device: data after the result code of each read, result
     // codes other than 0, and commands whose answer is held back.
     QHash<int, QByteArray> m_data;
@@ -160,7 +167,6 @@ void TestOpsPanels::initTestCase()
     fillFileKindNames();
     m_peer = new PtyPeer(this);
     QVERIFY(m_peer->isValid());
-    qputenv("HAC_EXTRA_PORTS", m_peer->slavePath().toLocal8Bit());
     m_peer->setResponder([this](const PtyPeer::Request &r) {
         const int k = key(r.cmd, r.subCmd);
         if (m_hold.contains(k)) {
@@ -170,15 +176,10 @@ void TestOpsPanels::initTestCase()
         const uchar result = m_results.value(k, 0);
         return PtyPeer::answer(r, result, result == 0 ? m_data.value(k) : QByteArray());
     });
-    Dialogs::setHandler([this](const Dialogs::Request &r) {
-        m_dialogs.append(r);
-        return QVariant(int(QMessageBox::Ok));
-    });
 }
 
 void TestOpsPanels::init()
 {
-    m_dialogs.clear();
     m_results.clear();
     m_hold.clear();
     m_held.clear();
@@ -191,21 +192,16 @@ void TestOpsPanels::init()
     m_data[key(cmd::Algorithm, cmd::alg::ReadChannelCount)] = hex("04");
     m_peer->clearRequests();
 
-    m_win = new CHearingAidvMainWindow;
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win));
+    m_fx = std::make_unique<guitest::WindowFixture<>>();
+    QVERIFY(m_fx->build(m_peer->slavePath()));
 }
 
 void TestOpsPanels::cleanup()
 {
-    delete m_win;
-    m_win = nullptr;
+    m_fx.reset();
 }
 
-void TestOpsPanels::cleanupTestCase()
-{
-    Dialogs::setHandler({});
-}
+void TestOpsPanels::cleanupTestCase() {}
 
 QStringList TestOpsPanels::sent() const
 {
@@ -215,75 +211,22 @@ QStringList TestOpsPanels::sent() const
     return out;
 }
 
-QStringList TestOpsPanels::dialogTexts() const
-{
-    QStringList out;
-    for (const Dialogs::Request &r : m_dialogs)
-        out << r.text;
-    return out;
-}
-
 bool TestOpsPanels::openPort()
 {
-    auto *box = child<QComboBox>("SerialNameBox");
-    const int index = box->findText(QStringLiteral("虚拟助听器(%1)").arg(m_peer->slavePath()));
-    if (index < 0)
-        return false;
-    box->setCurrentIndex(index);
-    click(child<QPushButton>("SerialPortOpenBtn"));
     // The start-up reads run to their end before the test goes on.
-    if (!QTest::qWaitFor([this] { return m_win->isPortOpen() && status() == QStringLiteral("操作成功"); }, 10000))
+    if (!m_fx->pressOpen(m_peer->slavePath()) || !m_fx->waitStatus(guitest::kSuccess))
         return false;
     m_peer->clearRequests();
     // The algorithm panels may complain about the scripted device's short
     // WDRC and EQ answers; that is theirs to test.
-    m_dialogs.clear();
+    m_fx->dialogs.clear();
     return true;
 }
 
 bool TestOpsPanels::closePort()
 {
     click(child<QPushButton>("SerialPortCloseBtn"));
-    return QTest::qWaitFor([this] { return !m_win->isPortOpen(); }, 5000);
-}
-
-void TestOpsPanels::click(QWidget *w)
-{
-    // Bring the widget's page to the front, as a user would.
-    auto *tabs = child<QTabWidget>("tabWidget");
-    for (QWidget *p = w; p; p = p->parentWidget()) {
-        const int page = tabs->indexOf(p);
-        if (page >= 0) {
-            tabs->setCurrentIndex(page);
-            break;
-        }
-    }
-    // Check boxes and radio buttons react only on their indicator and text,
-    // at the left; everything else on its centre.
-    // A switch drops clicks while its knob still slides after a change, as
-    // a user's second click within the animation would be.
-    if (qobject_cast<SwitchButton *>(w)) {
-        if (auto *slide = w->findChild<QTimer *>())
-            QVERIFY2(QTest::qWaitFor([slide] { return !slide->isActive(); }, 2000), "switch keeps sliding");
-    }
-    const bool leftAligned = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
-    const QPoint at = leftAligned ? QPoint(6, w->height() / 2) : w->rect().center();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
-}
-
-void TestOpsPanels::type(const char *field, const QString &text)
-{
-    auto *edit = child<QLineEdit>(field);
-    auto *tabs = child<QTabWidget>("tabWidget");
-    for (QWidget *p = edit; p; p = p->parentWidget()) {
-        const int page = tabs->indexOf(p);
-        if (page >= 0) {
-            tabs->setCurrentIndex(page);
-            break;
-        }
-    }
-    edit->clear(); // the settings file may have restored a value
-    QTest::keyClicks(edit, text);
+    return QTest::qWaitFor([this] { return !m_fx->window->isPortOpen(); }, 5000);
 }
 
 void TestOpsPanels::fillTone(const QStringList &values)
@@ -293,34 +236,20 @@ void TestOpsPanels::fillTone(const QStringList &values)
         type(fields[i], values.value(i));
 }
 
+int TestOpsPanels::stages(const char *const (&names)[7], bool (QWidget::*property)() const) const
+{
+    QList<QWidget *> widgets;
+    for (const char *name : names)
+        widgets.append(child<QWidget>(name));
+    return guitest::bits(widgets, [property](const QWidget *w) { return (w->*property)(); });
+}
+
 int TestOpsPanels::checkedStages() const
 {
-    int bits = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (child<SwitchButton>(kStageSwitches[i])->isChecked())
-            bits |= 1 << i;
-    }
-    return bits;
-}
-
-int TestOpsPanels::enabledStages() const
-{
-    int bits = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (child<SwitchButton>(kStageSwitches[i])->isEnabled())
-            bits |= 1 << i;
-    }
-    return bits;
-}
-
-int TestOpsPanels::enabledStageLabels() const
-{
-    int bits = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (child<QLabel>(kStageLabels[i])->isEnabled())
-            bits |= 1 << i;
-    }
-    return bits;
+    QList<QWidget *> switches;
+    for (const char *name : kStageSwitches)
+        switches.append(child<SwitchButton>(name));
+    return guitest::bits(switches, [](const QWidget *w) { return static_cast<const SwitchButton *>(w)->isChecked(); });
 }
 
 // ---- volume ------------------------------------------------------------------
@@ -362,13 +291,13 @@ void TestOpsPanels::volumeStep()
     QCOMPARE(child<QLabel>("ReadCurrVolumeLeftChannel")->text(), QStringLiteral("-3 dB"));
     QCOMPARE(child<QLabel>("ReadCurrVolumeRightChannel")->text(), QStringLiteral("-4 dB"));
     for (const QString &box : boxClicks)
-        click(m_win->findChild<QCheckBox *>(box));
+        click(child<QCheckBox>(box));
     QCOMPARE(child<QCheckBox>("channelLeftCtrlBtn")->isChecked(), leftChecked);
     QVERIFY(child<QCheckBox>("channelLeftCtrlBtn")->isChecked() || child<QCheckBox>("channelRightCtrlBtn")->isChecked());
 
     m_data[key(cmd::Control, cmd::control::ReadVolume)] = volumes;
     markStatus();
-    click(m_win->findChild<QPushButton *>(button));
+    click(child<QPushButton>(button));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
     QCOMPARE(sent(), (QStringList{expectedStep, "1/03:"}));
     QCOMPARE(child<QLabel>("ReadCurrVolumeLeftChannel")->text(), leftText);
@@ -394,10 +323,10 @@ void TestOpsPanels::volumeStepRefused()
     QVERIFY(openPort());
     m_results[key(cmd::Control, uchar(subCmd))] = cmd::result::SpecificF0;
     m_data[key(cmd::Control, cmd::control::ReadVolume)] = hex("00 00");
-    click(m_win->findChild<QPushButton *>(button));
+    click(child<QPushButton>(button));
     QTRY_COMPARE(status(), message);
     // The read-back queued behind the refused step is dropped.
-    QCOMPARE(m_win->worker()->queuedCount(), 0);
+    QCOMPARE(m_fx->window->worker()->queuedCount(), 0);
     QCOMPARE(sent().size(), 1);
     QCOMPARE(child<QLabel>("ReadCurrVolumeLeftChannel")->text(), QStringLiteral("-3 dB"));
     QCOMPARE(child<QLabel>("ReadCurrVolumeRightChannel")->text(), QStringLiteral("-4 dB"));
@@ -410,7 +339,7 @@ void TestOpsPanels::volumeStepWithoutPort()
     // The worker refuses with its own box; no read-back is attempted, which
     // would have shown it twice.
     QTRY_COMPARE(dialogTexts(), QStringList{kNoPort});
-    QCOMPARE(m_dialogs.first().title, QStringLiteral("提示"));
+    QCOMPARE(m_fx->dialogs.first().title, QStringLiteral("提示"));
     QCOMPARE(sequence(), before);
     QCOMPARE(child<QLabel>("ReadCurrVolumeLeftChannel")->text(), QStringLiteral("-6 dB"));
 }
@@ -449,7 +378,7 @@ void TestOpsPanels::muteSwitch()
     QVERIFY(openPort());
     m_data[key(cmd::Control, cmd::control::ReadMute)] = answer;
     markStatus();
-    click(m_win->findChild<SwitchButton *>(switchName));
+    click(child<SwitchButton>(switchName));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
     QCOMPARE(sent(), (QStringList{expectedSet, "1/05:"}));
     QCOMPARE(child<SwitchButton>("VolumeMuteLeftSwithBtn")->isChecked(), leftOn);
@@ -466,7 +395,7 @@ void TestOpsPanels::muteReadBackSendsNothing()
     QVERIFY(!child<SwitchButton>("VolumeMuteLeftSwithBtn")->isChecked());
     QVERIFY(child<SwitchButton>("VolumeMuteRightSwithBtn")->isChecked());
     QCOMPARE(leftSpy.count() + rightSpy.count(), 0);
-    QCOMPARE(m_win->worker()->queuedCount(), 0);
+    QCOMPARE(m_fx->window->worker()->queuedCount(), 0);
     QVERIFY(sent().isEmpty());
 }
 
@@ -477,7 +406,7 @@ void TestOpsPanels::muteWithoutPortRestoresSwitch()
     const quint16 before = sequence();
     click(child<SwitchButton>("VolumeMuteRightSwithBtn"));
     QCOMPARE(dialogTexts(), QStringList{kNoPort});
-    QCOMPARE(m_dialogs.first().title, QStringLiteral("提示"));
+    QCOMPARE(m_fx->dialogs.first().title, QStringLiteral("提示"));
     QVERIFY(!child<SwitchButton>("VolumeMuteRightSwithBtn")->isChecked());
     QVERIFY(!child<SwitchButton>("VolumeMuteLeftSwithBtn")->isChecked());
     QCOMPARE(sequence(), before);
@@ -511,7 +440,7 @@ void TestOpsPanels::modeWithoutPortRestoresRemembered()
     const quint16 before = sequence();
     click(child<QRadioButton>("modeTypeBtn_1"));
     QCOMPARE(dialogTexts(), QStringList{kNoPort});
-    QCOMPARE(m_dialogs.first().title, QStringLiteral("提示"));
+    QCOMPARE(m_fx->dialogs.first().title, QStringLiteral("提示"));
     QVERIFY(child<QRadioButton>("modeTypeBtn_0")->isChecked());
     QVERIFY(!child<QRadioButton>("modeTypeBtn_1")->isChecked());
     QCOMPARE(sequence(), before);
@@ -537,7 +466,7 @@ void TestOpsPanels::modeDisplay()
     QVERIFY(openPort());
     for (int i = 0; i < 4; ++i) {
         const QString name = QStringLiteral("modeTypeBtn_%1").arg(i);
-        QCOMPARE(m_win->findChild<QRadioButton *>(name)->isChecked(), name == checked);
+        QCOMPARE(child<QRadioButton>(name)->isChecked(), name == checked);
     }
     QVERIFY(sent().isEmpty()); // showing the answer sends no mode command
 }
@@ -605,10 +534,10 @@ void TestOpsPanels::switchFlip()
     // The device refuses the write, so the read-back is dropped and what
     // remains on screen is the window's own update after sending.
     m_results[key(cmd::Control, cmd::control::SetAlgSwitches)] = cmd::result::NoPermission;
-    click(m_win->findChild<SwitchButton *>(switchName));
+    click(child<SwitchButton>(switchName));
     QTRY_COMPARE(status(), QStringLiteral("返回码：07 无相应权限"));
     QCOMPARE(sent(), QStringList{expectedWrite});
-    QCOMPARE(m_win->worker()->queuedCount(), 0);
+    QCOMPARE(m_fx->window->worker()->queuedCount(), 0);
     QCOMPARE(checkedStages(), checked);
     QCOMPARE(enabledStages(), enabled);
     QCOMPARE(enabledStageLabels(), enabled);
@@ -653,7 +582,7 @@ void TestOpsPanels::switchWithoutPortRestores()
     click(child<SwitchButton>("algHSSwitchBtn"));
     click(child<SwitchButton>("algEQSwitchBtn"));
     QCOMPARE(dialogTexts(), (QStringList{kNoPort, kNoPort}));
-    QCOMPARE(m_dialogs.first().title, QStringLiteral("提示"));
+    QCOMPARE(m_fx->dialogs.first().title, QStringLiteral("提示"));
     QCOMPARE(checkedStages(), FFT | NR | WDRC | EQ);
     QCOMPARE(sequence(), before);
 }
@@ -682,7 +611,7 @@ void TestOpsPanels::paramSetSelect()
 
     m_data[key(cmd::Control, cmd::control::ReadParamSet)] = QByteArray(1, char(button - 1));
     markStatus();
-    click(m_win->findChild<QPushButton *>(QStringLiteral("AlgARGBtn_%1").arg(button)));
+    click(child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(button)));
     // The reminder does not stop anything: every frame was queued before it.
     QCOMPARE(dialogTexts().contains(kReminder), reminder);
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
@@ -690,7 +619,7 @@ void TestOpsPanels::paramSetSelect()
     QCOMPARE(sent(), (QStringList{select, "1/12:", "2/01:", "2/01:", "2/11:", "2/21:", "2/23:", "2/31:", "1/12:",
                                   "2/01:"}));
     for (int n = 1; n <= 4; ++n) {
-        auto *b = m_win->findChild<QPushButton *>(QStringLiteral("AlgARGBtn_%1").arg(n));
+        auto *b = child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(n));
         QCOMPARE(b->styleSheet(), n == button ? kHighlight : QString());
     }
 }
@@ -711,11 +640,11 @@ void TestOpsPanels::paramSetHighlight()
     QFETCH(QByteArray, answer);
     QFETCH(int, highlighted);
     for (int n = 1; n <= 4; ++n)
-        QVERIFY(m_win->findChild<QPushButton *>(QStringLiteral("AlgARGBtn_%1").arg(n))->styleSheet().isEmpty());
+        QVERIFY(child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(n))->styleSheet().isEmpty());
     m_data[key(cmd::Control, cmd::control::ReadParamSet)] = answer;
     QVERIFY(openPort());
     for (int n = 1; n <= 4; ++n) {
-        auto *b = m_win->findChild<QPushButton *>(QStringLiteral("AlgARGBtn_%1").arg(n));
+        auto *b = child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(n));
         QCOMPARE(b->styleSheet(), n == highlighted ? kHighlight : QString());
     }
 }
@@ -769,16 +698,20 @@ void TestOpsPanels::passwordOperation()
     QFETCH(QString, expected);
     QFETCH(QString, permission);
     QVERIFY(openPort());
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("无"));
+    QCOMPARE(permissionShown(), QStringLiteral("无"));
     for (int i = 0; i < fields.size(); ++i)
         type(fields.at(i).toLatin1().constData(), texts.at(i));
-    auto *levelBox = m_win->findChild<QComboBox *>(combo);
+    auto *levelBox = child<QComboBox>(combo);
     levelBox->setCurrentIndex(levelBox->findText(level));
     markStatus();
-    click(m_win->findChild<QPushButton *>(button));
+    click(child<QPushButton>(button));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
     QCOMPARE(sent(), QStringList{expected});
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), permission);
+    QCOMPARE(permissionShown(), permission);
+    // The device forgets a permission with the connection that obtained it,
+    // and so does the label.
+    QVERIFY(closePort());
+    QTRY_COMPARE(permissionShown(), QStringLiteral("无"));
 }
 
 void TestOpsPanels::passwordRefused_data()
@@ -815,38 +748,43 @@ void TestOpsPanels::passwordRefused()
     for (int i = 0; i < fields.size(); ++i)
         type(fields.at(i).toLatin1().constData(), texts.at(i));
     const quint16 before = sequence();
-    click(m_win->findChild<QPushButton *>(button));
+    click(child<QPushButton>(button));
     QCOMPARE(status(), message);
     QVERIFY(child<QLabel>("errorMsgShowLabel")->styleSheet().contains(QLatin1String("red")));
     QCOMPARE(sequence(), before);
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("无"));
+    QCOMPARE(permissionShown(), QStringLiteral("无"));
+}
+
+void TestOpsPanels::passwordFieldRules_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *name : {"InitPasswordEdit", "permPasswdLE", "changeOldpaswdLE", "changeNewpaswdLE",
+                             "changeConfirmPaswdLE", "clearPaswdLE"})
+        QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 void TestOpsPanels::passwordFieldRules()
 {
-    for (const char *name : {"InitPasswordEdit", "permPasswdLE", "changeOldpaswdLE", "changeNewpaswdLE",
-                             "changeConfirmPaswdLE", "clearPaswdLE"}) {
-        auto *f = m_win->findChild<QLineEdit *>(QLatin1String(name));
-        QVERIFY2(f, name);
-        QCOMPARE(f->placeholderText(), QStringLiteral("请输入8位密码"));
-        QCOMPARE(f->echoMode(), QLineEdit::Password);
-        QCOMPARE(f->maxLength(), 8);
-        // Only letters and digits get in, and no ninth character.
-        type(name, QStringLiteral("ab cd!-12_345678xyz"));
-        QCOMPARE(f->text(), QStringLiteral("abcd1234"));
-        // Non-ASCII text typed by an input method, and pasted text with a
-        // forbidden character, are refused whole.
-        f->clear();
-        QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString::fromUtf8("é"), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString::fromUtf8("密"), Qt::NoModifier);
-        QCOMPARE(f->text(), QString());
-        QGuiApplication::clipboard()->setText(QStringLiteral("abc def1"));
-        f->paste();
-        QCOMPARE(f->text(), QString());
-        QGuiApplication::clipboard()->setText(QStringLiteral("abcdEF12"));
-        f->paste();
-        QCOMPARE(f->text(), QStringLiteral("abcdEF12"));
-    }
+    QFETCH(QString, field);
+    auto *f = child<QLineEdit>(field);
+    QCOMPARE(f->placeholderText(), QStringLiteral("请输入8位密码"));
+    QCOMPARE(f->echoMode(), QLineEdit::Password);
+    QCOMPARE(f->maxLength(), 8);
+    // Only letters and digits get in, and no ninth character.
+    guitest::type(f, QStringLiteral("ab cd!-12_345678xyz"));
+    QCOMPARE(f->text(), QStringLiteral("abcd1234"));
+    // Non-ASCII text typed by an input method, and pasted text with a
+    // forbidden character, are refused whole.
+    f->clear();
+    QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString::fromUtf8("é"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString::fromUtf8("密"), Qt::NoModifier);
+    QCOMPARE(f->text(), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc def1"));
+    f->paste();
+    QCOMPARE(f->text(), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdEF12"));
+    f->paste();
+    QCOMPARE(f->text(), QStringLiteral("abcdEF12"));
 }
 
 void TestOpsPanels::permissionShowsLevelAtAnswer()
@@ -865,10 +803,10 @@ void TestOpsPanels::permissionShowsLevelAtAnswer()
     markStatus();
     m_peer->write(PtyPeer::ok(m_held.first()));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("0"));
+    QCOMPARE(permissionShown(), QStringLiteral("0"));
     // Later selector changes alone do not touch it.
     levelBox->setCurrentIndex(levelBox->findText(QStringLiteral("1")));
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("0"));
+    QCOMPARE(permissionShown(), QStringLiteral("0"));
 }
 
 void TestOpsPanels::permissionUnchangedOnFailure()
@@ -878,7 +816,7 @@ void TestOpsPanels::permissionUnchangedOnFailure()
     type("permPasswdLE", QStringLiteral("Wrong123"));
     click(child<QPushButton>("getPermissionBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：F0 密码错误"));
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), QStringLiteral("无"));
+    QCOMPARE(permissionShown(), QStringLiteral("无"));
     QCOMPARE(child<QLineEdit>("permPasswdLE")->text(), QStringLiteral("Wrong123"));
 
     // A failed clear leaves an obtained level as it was.
@@ -887,12 +825,12 @@ void TestOpsPanels::permissionUnchangedOnFailure()
     click(child<QPushButton>("getPermissionBt"));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
     const QString level = child<QComboBox>("getPermLevelCombox")->currentText();
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), level);
+    QCOMPARE(permissionShown(), level);
     m_results[key(cmd::Update, cmd::update::ClearPassword)] = cmd::result::SpecificF1;
     type("clearPaswdLE", QStringLiteral("Clear123"));
     click(child<QPushButton>("clearPasswdBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：F1 目标权限未设置密码"));
-    QCOMPARE(child<QLabel>("statusBarShowIsPermissionsLabel")->text(), level);
+    QCOMPARE(permissionShown(), level);
 }
 
 namespace {
@@ -964,8 +902,7 @@ void TestOpsPanels::resultLabelsCleared()
     QFETCH(QString, field);
     QFETCH(QString, label);
     QFETCH(bool, cleared);
-    auto *l = m_win->findChild<QLabel *>(label);
-    QVERIFY(l);
+    auto *l = child<QLabel>(label);
     QVERIFY(l->text().isEmpty());
     l->setText(QStringLiteral("上次的结果"));
     type(field.toLatin1().constData(), QStringLiteral("1"));
@@ -1016,31 +953,32 @@ void TestOpsPanels::pureTone()
     QVERIFY(child<QRadioButton>("modeTypeBtn_2")->isChecked());
 }
 
+void TestOpsPanels::pureToneFieldRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("level") << "soundPresLE" << 3 << "请输入[0,140]之间的数" << "141" << "14";
+    QTest::newRow("frequency") << "soundFrequencyLE" << 5 << "请输入[20,20000]之间的数" << "20001" << "2000";
+    QTest::newRow("period") << "soundCycleLE" << 6 << "请输入[0,65535]之间的数" << "65536" << "6553";
+    QTest::newRow("beep, letters dropped") << "soundContinueLE" << 6 << "请输入[0,65535]之间的数" << "x12a3" << "123";
+    QTest::newRow("count") << "soundNumsLE" << 3 << "请输入[0,255]之间的数" << "256" << "25";
+}
+
 void TestOpsPanels::pureToneFieldRules()
 {
-    struct Case
-    {
-        const char *field;
-        int maxLength;
-        const char *placeholder;
-        const char *typed;
-        const char *kept;
-    };
-    const Case cases[] = {
-        {"soundPresLE", 3, "请输入[0,140]之间的数", "141", "14"},
-        {"soundFrequencyLE", 5, "请输入[20,20000]之间的数", "20001", "2000"},
-        {"soundCycleLE", 6, "请输入[0,65535]之间的数", "65536", "6553"},
-        {"soundContinueLE", 6, "请输入[0,65535]之间的数", "x12a3", "123"},
-        {"soundNumsLE", 3, "请输入[0,255]之间的数", "256", "25"},
-    };
-    for (const Case &c : cases) {
-        auto *f = m_win->findChild<QLineEdit *>(QLatin1String(c.field));
-        QVERIFY2(f, c.field);
-        QCOMPARE(f->maxLength(), c.maxLength);
-        QCOMPARE(f->placeholderText(), QString::fromUtf8(c.placeholder));
-        type(c.field, QLatin1String(c.typed));
-        QCOMPARE(f->text(), QLatin1String(c.kept));
-    }
+    QFETCH(QString, field);
+    QFETCH(int, maxLength);
+    QFETCH(QString, placeholder);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    auto *f = child<QLineEdit>(field);
+    QCOMPARE(f->maxLength(), maxLength);
+    QCOMPARE(f->placeholderText(), placeholder);
+    guitest::type(f, typed);
+    QCOMPARE(f->text(), kept);
 }
 
 void TestOpsPanels::pureToneDeviceError()
@@ -1051,7 +989,7 @@ void TestOpsPanels::pureToneDeviceError()
     click(child<QPushButton>("voiceCtrlBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：06 参数超出范围"));
     QCOMPARE(sent(), QStringList{"1/20:3c e8 03 f4 01 c8 00 03"});
-    QCOMPARE(m_win->worker()->queuedCount(), 0);
+    QCOMPARE(m_fx->window->worker()->queuedCount(), 0);
 }
 
 void TestOpsPanels::pureToneWithoutPort()

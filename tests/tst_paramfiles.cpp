@@ -116,6 +116,41 @@ private slots:
         QVERIFY(!buildConfigBody(sampleValues(), QByteArray(size, 'x')));
     }
 
+    // The blocks a device applies, cut from a body without a header: exactly
+    // the builders' bytes, the model block as it stands (records without a
+    // name included, which the preview's record reader could not give back).
+    void configBlocks_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("full body") << 512 << true;
+        QTest::newRow("up to the audio block's end") << kConfigUsedSize << true;
+        QTest::newRow("audio block one byte short") << kConfigUsedSize - 1 << false;
+        QTest::newRow("volume block only") << 6 << false;
+        QTest::newRow("empty") << 0 << false;
+    }
+    void configBlocks()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, whole);
+        QByteArray models = calib::buildModelBlock(sampleModels()).bytes;
+        models.replace(80, 16, QByteArray(16, '\0')); // right microphone without a name
+        models[81] = 'x';                            // and a stray byte after its end
+        const QByteArray body = buildConfigBody(sampleValues(), models)->left(size);
+
+        const std::optional<ConfigBlocks> b = splitConfigBody(body);
+        QCOMPARE(b.has_value(), whole);
+        if (!whole)
+            return;
+        const cfg::Values v = sampleValues();
+        QCOMPARE(b->volume, cfg::volumeBlock(v.volume));
+        QCOMPARE(b->pickup, cfg::pickupBlock(v.pickup));
+        QCOMPARE(b->playback, cfg::playbackBlock(v.playback));
+        QCOMPARE(b->models, models);
+        QCOMPARE(b->setCount, cfg::paramSetCountBlock(v.paramSetCount));
+        QCOMPARE(b->audio, cfg::audioCompensationBlock(v.audio));
+    }
+
     void configPreviewRestoresEverything()
     {
         const ConfigPreview p = parseConfigFile(withHeader(filehead::KindConfig, configBody()));
@@ -330,6 +365,48 @@ private slots:
         QCOMPARE(p.content.nli.left, -5);
         QCOMPARE(p.content.nli.right, 10);
         QCOMPARE(p.content.eq, m.eq);
+    }
+
+    // The body alone, as a device gets it after the download: read back into
+    // what it was built from, as far as the EQ bands asked for reach.
+    void modeBodyDecode_data()
+    {
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("bandsRead");
+        QTest::newRow("full body, 64 bands") << kModeBodySize << 64 << true << 64;
+        QTest::newRow("full body, 16 bands") << kModeBodySize << 16 << true << 16;
+        QTest::newRow("more bands than a body holds") << kModeBodySize << 100 << true << 64;
+        QTest::newRow("up to the last band") << kModeEqOffset + 64 << 64 << true << 64;
+        QTest::newRow("last band missing") << kModeEqOffset + 63 << 64 << false << 0;
+        QTest::newRow("no bands, up to the EQ") << kModeEqOffset << 0 << true << 0;
+        QTest::newRow("NLI section only") << kModeNliOffset + algo::kNliPayloadSize << 0 << false << 0;
+        QTest::newRow("empty") << 0 << 0 << false << 0;
+    }
+    void modeBodyDecode()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(int, bands);
+        QFETCH(bool, whole);
+        QFETCH(int, bandsRead);
+        const ModeContent m = sampleMode(16, 64);
+        QByteArray body = *buildModeBody(m);
+        body[kModeNliOffset] = char(0xC4); // the level slot comes back as stored
+        body = body.left(bodySize);
+
+        const std::optional<ModeContent> got = decodeModeBody(body, bands);
+        QCOMPARE(got.has_value(), whole);
+        if (!whole)
+            return;
+        QCOMPARE(got->channels.size(), algo::kMaxWdrcChannels);
+        for (int k = 0; k < algo::kMaxWdrcChannels; ++k)
+            QVERIFY2(got->channels[k] == m.channels[k], qPrintable(QString::number(k)));
+        QVERIFY(got->times == m.times);
+        QCOMPARE(got->channelCount, 16);
+        QCOMPARE(got->nr, m.nr);
+        QVERIFY(got->nli == (algo::NliValues{-60, m.nli.left, m.nli.right}));
+        QCOMPARE(got->eq, m.eq.mid(0, bandsRead));
     }
 
     void modePreviewFields()

@@ -1134,6 +1134,10 @@ private slots:
         QTest::newRow("parameter set beyond the count") << "control/parameterSet" << QJsonValue(4);
         QTest::newRow("volume settings not hex") << "config/volume" << QJsonValue("zz");
         QTest::newRow("models too short") << "config/deviceModels" << QJsonValue("00");
+        QTest::newRow("low cut neither on nor off") << "config/audioCompensation"
+                                                    << QJsonValue("000002" + QString(26, QLatin1Char('0')));
+        QTest::newRow("pre-gain no editor offers") << "config/audioCompensation"
+                                                   << QJsonValue("070000" + QString(26, QLatin1Char('0')));
         QTest::newRow("password digest cut") << "passwords/0" << QJsonValue("abcd");
         QTest::newRow("flash sector misaligned") << "flash/sectors" << QJsonValue(QJsonObject{{"10", QString(QByteArray(4096, 'a').toBase64())}});
         QTest::newRow("flash sector beyond the chip") << "flash/sectors" << QJsonValue(QJsonObject{{"1000000", QString(QByteArray(4096, 'a').toBase64())}});

@@ -87,6 +87,81 @@ private slots:
         QCOMPARE(p.mid(65, 14), QByteArray("20230102030405"));
     }
 
+    // The start record as a device takes it: index, header and time stamp as
+    // sent, whatever they hold; a record cut short is refused.
+    void deviceReadsTheStartRecord_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("stamp");
+        const QDateTime when(QDate(2025, 6, 7), QTime(8, 9, 10));
+        const QByteArray config = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", sampleBody(512));
+        const QByteArray mode = filehead::build(filehead::KindMode, "MOD0004", "2.00.00", sampleBody(1024));
+        QTest::newRow("configuration file") << downloadStartPayload(0, config, when) << true << 0 << config
+                                            << QByteArray("20250607080910");
+        QTest::newRow("mode 4") << downloadStartPayload(3, mode, when) << true << 3 << mode
+                                << QByteArray("20250607080910");
+        // Judging the header and the index is the device's business.
+        QByteArray odd(128, 'x');
+        odd[0] = char(0xFF);
+        QTest::newRow("anything at all") << odd << true << 0xFF << QByteArray(64, 'x') << QByteArray(14, 'x');
+        QTest::newRow("127 bytes") << downloadStartPayload(0, config, when).left(127) << false << 0 << QByteArray()
+                                   << QByteArray();
+        QTest::newRow("header and stamp, no zero tail")
+            << downloadStartPayload(0, config, when).left(79) << false << 0 << QByteArray() << QByteArray();
+    }
+    void deviceReadsTheStartRecord()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, ok);
+        QFETCH(int, index);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, stamp);
+        const std::optional<DownloadStart> s = decodeDownloadStartPayload(payload);
+        QCOMPARE(s.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(int(s->index), index);
+        QCOMPARE(s->header, header);
+        QCOMPARE(s->timeStamp, stamp);
+    }
+
+    // A device's answer to a read-back start, read by the console's reader.
+    void readBackStartAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("stamp");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<quint32>("total");
+        const QByteArray stored = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", sampleBody(1000));
+        QTest::newRow("stored file") << stored << QByteArray("20250607080910")
+                                     << hex("00") + stored + "20250607080910" << true << 1000u;
+        // A stamp shorter than 14 bytes still leaves the answer its full length.
+        QTest::newRow("short stamp") << stored << QByteArray("2025")
+                                     << hex("00") + stored + "2025" + QByteArray(10, '\0') << true << 1000u;
+        QTest::newRow("overlong header and stamp") << stored + "tail" << QByteArray("20250607080910xx")
+                                                   << hex("00") + stored + "20250607080910" << true << 1000u;
+        QTest::newRow("nothing stored") << QByteArray() << QByteArray() << QByteArray(79, '\0') << false << 0u;
+    }
+    void readBackStartAnswers()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, stamp);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, ok);
+        QFETCH(quint32, total);
+        const QByteArray a = readBackStartAnswer(header, stamp);
+        QCOMPARE(a.toHex(' '), answer.toHex(' '));
+        const ReadBackStart r = decodeReadBackStart(answerOf(a.mid(1)), filehead::KindMode);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.total, total);
+        if (ok)
+            QCOMPARE(r.timeStamp, answer.mid(65));
+    }
+
     void chunking_data()
     {
         QTest::addColumn<int>("size");
@@ -132,6 +207,88 @@ private slots:
         QCOMPARE(requests.size(), lengths.size());
         for (int k = 0; k < requests.size(); ++k)
             QCOMPARE(requests[k], data[k].left(8));
+
+        // The receiving side puts every chunk back where it came from.
+        QByteArray rebuilt(size, '\0');
+        for (int k = 0; k < data.size(); ++k) {
+            const std::optional<Chunk> c = decodeDataPayload(data[k]);
+            QVERIFY(c);
+            QCOMPARE(c->index, quint32(k));
+            QCOMPARE(c->length, quint32(lengths[k]));
+            rebuilt.replace(int(chunkOffset(c->index)), c->data.size(), c->data);
+            const std::optional<ChunkRequest> r = decodeReadBackRequestPayload(requests[k]);
+            QVERIFY(r);
+            QCOMPARE(r->index, c->index);
+            QCOMPARE(r->length, c->length);
+        }
+        QCOMPARE(rebuilt, body);
+    }
+
+    // Data frames as a device takes them: the data must be exactly as long as
+    // the chunk header says; which chunk is due is the device's to judge.
+    void deviceReadsDataFrames_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<quint32>("index");
+        QTest::addColumn<int>("dataSize");
+        const QByteArray body = sampleBody(513);
+        QTest::newRow("first chunk of 513 bytes") << dataPayload(body, 0) << true << 0u << 512;
+        QTest::newRow("last chunk, one byte") << dataPayload(body, 1) << true << 1u << 1;
+        QTest::newRow("header only, length 0") << hex("05 00 00 00 00 00 00 00") << true << 5u << 0;
+        QTest::newRow("length says 512, 511 follow")
+            << hex("00 00 00 00 00 02 00 00") + body.left(511) << false << 0u << 0;
+        QTest::newRow("length says 1, 2 follow") << hex("00 00 00 00 01 00 00 00 aa bb") << false << 0u << 0;
+        QTest::newRow("length field of 4 GiB") << hex("00 00 00 00 ff ff ff ff") << false << 0u << 0;
+        QTest::newRow("7 bytes") << hex("00 00 00 00 00 00 00") << false << 0u << 0;
+        QTest::newRow("empty") << QByteArray() << false << 0u << 0;
+    }
+    void deviceReadsDataFrames()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, ok);
+        QFETCH(quint32, index);
+        QFETCH(int, dataSize);
+        const std::optional<Chunk> c = decodeDataPayload(payload);
+        QCOMPARE(c.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(c->index, index);
+        QCOMPARE(c->length, quint32(dataSize));
+        QCOMPARE(c->data, payload.mid(8));
+    }
+
+    void deviceReadsReadBackRequests_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<quint32>("index");
+        QTest::addColumn<quint32>("length");
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("little-endian fields") << hex("04 03 02 01 00 02 00 00") << true << 0x01020304u << 512u
+                                              << qint64(0x01020304) * 512;
+        QTest::newRow("second chunk, 488 bytes") << readBackRequestPayload(1, 488) << true << 1u << 488u << qint64(512);
+        // The offset of a huge index does not wrap at 32 bits.
+        QTest::newRow("index 2^23") << readBackRequestPayload(0x00800000, 512) << true << 0x00800000u << 512u
+                                    << qint64(0x100000000);
+        QTest::newRow("largest index") << readBackRequestPayload(0xFFFFFFFF, 1) << true << 0xFFFFFFFFu << 1u
+                                       << qint64(0xFFFFFFFF) * 512;
+        QTest::newRow("7 bytes") << hex("00 00 00 00 00 02 00") << false << 0u << 0u << qint64(0);
+    }
+    void deviceReadsReadBackRequests()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, ok);
+        QFETCH(quint32, index);
+        QFETCH(quint32, length);
+        QFETCH(qint64, offset);
+        const std::optional<ChunkRequest> r = decodeReadBackRequestPayload(payload);
+        QCOMPARE(r.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(r->index, index);
+        QCOMPARE(r->length, length);
+        QCOMPARE(chunkOffset(r->index), offset);
     }
 
     void exactBytes()

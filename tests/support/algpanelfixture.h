@@ -2,15 +2,15 @@
 
 // The main window opened for real on a pseudo-terminal whose far end answers
 // like a hearing aid (the simulator's device model), for the tests of the
-// algorithm panels. Header-only, because it needs the window and the widget
-// libraries, which the shared test-support library does not link.
+// algorithm panels. The window, its dialogs, lookups and clicks come from the
+// GUI test-support library (support/windowtest.h); this adds the device.
 //
 // A test may script single answers (PtyPeer::answer frames) through
 // Peer::script; everything it leaves alone is answered by the device model,
 // whose state the test can prepare before the window opens the port.
 
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
@@ -96,21 +96,11 @@ private:
 
 inline int command(int cmd, int sub) { return cmd << 8 | sub; }
 
-class Fixture
+class Fixture : public guitest::WindowFixture<Window>
 {
 public:
-    Fixture()
-    {
-        Dialogs::setHandler([this](const Dialogs::Request &r) {
-            dialogs.append(r);
-            return QVariant(int(QMessageBox::Ok));
-        });
-    }
-    ~Fixture()
-    {
-        window.reset();
-        Dialogs::setHandler({});
-    }
+    // The window goes before the peer whose terminal it holds open.
+    ~Fixture() { destroyWindow(); }
 
     // Builds the window with the peer's port listed, opens it with a click on
     // the open button and waits until the start-up reads have all been
@@ -122,22 +112,12 @@ public:
             return false;
         if (prepare)
             prepare(*peer);
-        qputenv("HAC_EXTRA_PORTS", peer->pty.slavePath().toLocal8Bit());
-        window = std::make_unique<Window>();
-        window->resize(1280, 800);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!build(peer->pty.slavePath()) || !pressOpen(peer->pty.slavePath()))
             return false;
-        auto *ports = child<QComboBox>("SerialNameBox");
-        const int idx = ports->findText(QStringLiteral("虚拟助听器(%1)").arg(peer->pty.slavePath()));
-        if (idx < 0)
-            return false;
-        ports->setCurrentIndex(idx);
-        QTest::mouseClick(child<QPushButton>("SerialPortOpenBtn"), Qt::LeftButton);
         const bool done = QTest::qWaitFor(
             [this] {
                 return !peer->requestsFor(cmd::Config, cmd::config::ReadAudioCompensation).isEmpty()
-                    && status() == QStringLiteral("操作成功");
+                    && status() == guitest::kSuccess;
             },
             10000);
         dialogs.clear();
@@ -145,68 +125,14 @@ public:
     }
 
     // Waits until the queue has run empty after the last sent command.
-    bool waitDone(int timeout = 5000)
-    {
-        return QTest::qWaitFor([this] { return status() == QStringLiteral("操作成功"); }, timeout);
-    }
+    bool waitDone(int timeout = 5000) { return waitStatus(guitest::kSuccess, timeout); }
 
-    // Closes the port with the close button and waits until it is closed.
-    bool closePort()
-    {
-        QTest::mouseClick(child<QPushButton>("SerialPortCloseBtn"), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return !window->isPortOpen(); }, 5000);
-    }
-
-    void showTab(const char *page)
-    {
-        auto *tabs = child<QTabWidget>("tabWidget");
-        tabs->setCurrentWidget(child(page));
-    }
-
-    template<typename T = QWidget>
-    T *child(const QString &name) const
-    {
-        T *c = window->findChild<T *>(name);
-        if (!c)
-            qWarning("no widget %s", qPrintable(name));
-        return c;
-    }
-    template<typename T = QWidget>
-    T *child(const char *name) const
-    {
-        return child<T>(QString::fromLatin1(name));
-    }
-
-    QString status() const { return window->findChild<QLabel *>(QStringLiteral("errorMsgShowLabel"))->text(); }
-    QStringList dialogTexts() const
-    {
-        QStringList out;
-        for (const Dialogs::Request &r : dialogs)
-            out.append(r.text);
-        return out;
-    }
+    // Closes the port with the close button (the page shown stays) and
+    // waits until it is closed.
+    bool closePort() { return pressClose(); }
 
     // --- WDRC rows ----------------------------------------------------------
 
-    // All 32 rows in channel order.
-    QList<CWDRCItemWidget *> rows() const
-    {
-        return child("scrollAreaWidgetContents")
-            ->findChildren<CWDRCItemWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    QList<CWDRCItemWidget *> rowsInUse() const
-    {
-        QList<CWDRCItemWidget *> out;
-        for (CWDRCItemWidget *r : rows()) {
-            if (r->objectName() == QLatin1String("enableWidget"))
-                out.append(r);
-        }
-        return out;
-    }
-    QComboBox *gain(int k) const { return child<QComboBox>(QStringLiteral("GainComBox_%1").arg(k)); }
-    QComboBox *ct(int k) const { return child<QComboBox>(QStringLiteral("CTComBox_%1").arg(k)); }
-    QComboBox *mpo(int k) const { return child<QComboBox>(QStringLiteral("MPOComBox_%1").arg(k)); }
-    QDoubleSpinBox *cr(int k) const { return child<QDoubleSpinBox>(QStringLiteral("CRSpinBox_%1").arg(k)); }
     QCheckBox *rowBox(int k) const { return rows().at(k)->channelCheckBox(); }
 
     // The drawn WDRC curve.
@@ -225,12 +151,8 @@ public:
     {
         return child("EQScrollAreaWidgetContents")->findChildren<CEQItemWidget *>();
     }
-    QSlider *eqSlider(int i) const { return child<QSlider>(QStringLiteral("EQSlider_%1").arg(i)); }
-    QString eqLabel(int i) const { return bands().at(i)->widgets().valueLabel->text(); }
 
     std::unique_ptr<Peer> peer;
-    std::unique_ptr<Window> window;
-    QList<Dialogs::Request> dialogs;
 };
 
 // Presses a key `times` times on a widget (a combo box, slider or spin box

@@ -5,11 +5,12 @@
 // pseudo-terminal, the real main window opens that terminal through its port
 // list, and the test works the window with clicks and keys only.
 //
-// Header-only: it needs the window and widget libraries, which the shared
-// test-support library does not link.
+// The window, its dialogs, lookups and clicks come from the GUI test-support
+// library (support/windowtest.h); this adds the simulator process, its state
+// file and a bare client for the line.
 
-#include "widgets/dialogs.h"
-#include "app/mainwindow.h"
+#include "support/windowtest.h"
+
 #include "core/filekinds.h"
 #include "link/commands.h"
 #include "link/frame.h"
@@ -19,7 +20,6 @@
 #include "widgets/cwdrcitemwidget.h"
 #include "widgets/switchbutton.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -34,20 +34,16 @@
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace e2e {
 
-const QString kSuccess = QStringLiteral("操作成功");
+using guitest::kSuccess;
 const QString kHighlight = QStringLiteral("color:white;background:#3790FA;border-radius: 6px;");
 
 // Reads as generous as a loaded CI machine may need; a real failure still
@@ -312,53 +308,28 @@ private:
 
 // ---- the console ----------------------------------------------------------------
 
-class Console
+class Console : public guitest::WindowFixture<>
 {
 public:
-    Console()
-    {
-        Dialogs::setHandler([this](const Dialogs::Request &r) {
-            dialogs.append(r);
-            return QVariant(int(QMessageBox::Ok));
-        });
-    }
-    ~Console()
-    {
-        window.reset();
-        Dialogs::setHandler({});
-    }
-
     // A new window that lists `portPath` among its ports.
     bool build(const QString &portPath)
     {
-        window.reset();
-        qputenv("HAC_EXTRA_PORTS", portPath.toLocal8Bit());
-        window = std::make_unique<CHearingAidvMainWindow>();
-        window->resize(1280, 860);
-        window->show();
         m_port = portPath;
-        return QTest::qWaitForWindowExposed(window.get());
+        return WindowFixture::build(portPath, QSize(1280, 860));
     }
 
-    // Picks the simulator in the port list and presses "open"; true once the
-    // port is open (the start-up reads are under way then).
+    // Picks the simulator in the port list and presses "open" on its page;
+    // true once the port is open (the start-up reads are under way then).
     bool clickOpen()
     {
         showTab("tab_9");
-        auto *box = child<QComboBox>("SerialNameBox");
-        const int idx = box->findText(QStringLiteral("虚拟助听器(%1)").arg(m_port));
-        if (idx < 0)
-            return false;
-        box->setCurrentIndex(idx);
-        click(child<QPushButton>("SerialPortOpenBtn"));
-        return QTest::qWaitFor([this] { return window->isPortOpen(); }, kOperationTimeoutMs);
+        return pressOpen(m_port, kOperationTimeoutMs);
     }
 
     bool clickClose()
     {
         showTab("tab_9");
-        click(child<QPushButton>("SerialPortCloseBtn"));
-        return QTest::qWaitFor([this] { return !window->isPortOpen(); }, kOperationTimeoutMs);
+        return pressClose(kOperationTimeoutMs);
     }
 
     // Opens the port and waits until all start-up reads have been answered.
@@ -367,144 +338,18 @@ public:
         return clickOpen() && waitStatus(kSuccess, kOpenTimeoutMs);
     }
 
-    QString status() const { return child<QLabel>("errorMsgShowLabel")->text(); }
-    QString deviceStatus() const { return child<QLabel>("statusBarShowDeviceStatusLabel")->text(); }
-    QString lamp() const { return child<QWidget>("isSuccessStatusShowWidget")->styleSheet(); }
-
-    // Clears the result text, so that the next text shown belongs to what
-    // the test does next (a repeated "操作成功" would otherwise pass unseen).
-    void markStatus() { child<QLabel>("errorMsgShowLabel")->clear(); }
-
-    bool waitStatus(const QString &text, int timeout = kOperationTimeoutMs)
-    {
-        return QTest::qWaitFor([&] { return status() == text; }, timeout);
-    }
-
     // Presses a button (switching to its page first) and waits for the
     // operation it started to report success.
     bool clickAndSucceed(const char *button, int timeout = kOperationTimeoutMs)
     {
         markStatus();
-        click(child<QWidget>(button));
+        click(button);
         return waitStatus(kSuccess, timeout);
-    }
-
-    // Selects the page holding `w` by clicking its tab, as a user would.
-    void showPageOf(QWidget *w)
-    {
-        auto *tabs = child<QTabWidget>("tabWidget");
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->widget(i)->isAncestorOf(w)) {
-                if (tabs->currentIndex() != i)
-                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                                      tabs->tabBar()->tabRect(i).center());
-                return;
-            }
-        }
-    }
-    void showTab(const char *page) { showPageOf(child<QWidget>(page)); }
-
-    void click(QWidget *w)
-    {
-        showPageOf(w);
-        if (auto *sw = qobject_cast<SwitchButton *>(w)) {
-            // A switch drops clicks while its knob still slides.
-            QTimer *slide = sw->findChild<QTimer *>();
-            if (!QTest::qWaitFor([slide] { return !slide || !slide->isActive(); }, 2000))
-                qWarning("switch %s still sliding", qPrintable(w->objectName()));
-        }
-        QPoint at = w->rect().center();
-        // Check and radio buttons take clicks on their indicator and text
-        // only, which need not cover the middle of a stretched widget.
-        QStyleOptionButton opt;
-        opt.initFrom(w);
-        if (qobject_cast<QCheckBox *>(w))
-            at = w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, w).center();
-        else if (qobject_cast<QRadioButton *>(w))
-            at = w->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, w).center();
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
-    }
-    void click(const char *name) { click(child<QWidget>(name)); }
-
-    void keys(QWidget *w, Qt::Key key, int times = 1)
-    {
-        showPageOf(w);
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(w, key);
-    }
-
-    // Replaces a field's text by typing, as a user who selects all first.
-    void type(QLineEdit *field, const QString &text)
-    {
-        showPageOf(field);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-    }
-
-    template<typename T = QWidget>
-    T *child(const QString &name) const
-    {
-        T *c = window->findChild<T *>(name);
-        if (!c)
-            qFatal("no widget %s", qPrintable(name));
-        return c;
-    }
-    template<typename T = QWidget>
-    T *child(const char *name) const
-    {
-        return child<T>(QString::fromLatin1(name));
     }
 
     bool switchOn(const char *name) const { return child<SwitchButton>(name)->isChecked(); }
 
-    QStringList dialogTexts() const
-    {
-        QStringList out;
-        for (const Dialogs::Request &r : dialogs)
-            out.append(r.text);
-        return out;
-    }
-
-    // WDRC rows and EQ bands by the names the panels give their editors.
-    QList<CWDRCItemWidget *> rowsInUse() const
-    {
-        QList<CWDRCItemWidget *> out;
-        const auto rows = child<QWidget>("scrollAreaWidgetContents")
-                              ->findChildren<CWDRCItemWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        for (CWDRCItemWidget *r : rows) {
-            if (r->objectName() == QLatin1String("enableWidget"))
-                out.append(r);
-        }
-        return out;
-    }
-    QComboBox *gain(int k) const { return child<QComboBox>(QStringLiteral("GainComBox_%1").arg(k)); }
-    QComboBox *ct(int k) const { return child<QComboBox>(QStringLiteral("CTComBox_%1").arg(k)); }
-    QComboBox *mpo(int k) const { return child<QComboBox>(QStringLiteral("MPOComBox_%1").arg(k)); }
-    QDoubleSpinBox *cr(int k) const { return child<QDoubleSpinBox>(QStringLiteral("CRSpinBox_%1").arg(k)); }
-    QSlider *eqSlider(int b) const { return child<QSlider>(QStringLiteral("EQSlider_%1").arg(b)); }
-    QString eqLabel(int b) const
-    {
-        auto *band = qobject_cast<CEQItemWidget *>(eqBandOf(eqSlider(b)));
-        return band ? band->widgets().valueLabel->text() : QString();
-    }
-    int eqBandCount() const
-    {
-        return child<QWidget>("EQScrollAreaWidgetContents")->findChildren<CEQItemWidget *>().size();
-    }
-
-    std::unique_ptr<CHearingAidvMainWindow> window;
-    QList<Dialogs::Request> dialogs;
-
 private:
-    static QWidget *eqBandOf(QWidget *w)
-    {
-        while (w && !qobject_cast<CEQItemWidget *>(w))
-            w = w->parentWidget();
-        return w;
-    }
-
     QString m_port;
 };
 
