@@ -6,7 +6,11 @@
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
 #include "panels/config_panel.h"
+#include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
+#include "panels/file_transfer.h"
+#include "panels/filehead_builder.h"
+#include "panels/modefiles_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
@@ -21,6 +25,7 @@
 #include "widgets/cwdrcitemwidget.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -156,6 +161,31 @@ void CHearingAidvMainWindow::buildPanels()
                               ui->NRNLICalibrationRightLineEdit, ui->showNRNLISPLLabel, ui->NRNLIErrorShowLabel},
                              this);
 
+    // Parameter files: the header dialog and the transfers are shared by the
+    // file panels; each file panel gets the other panels' payloads and show
+    // functions from here.
+    m_fileHeads = new FileHeadBuilder(
+        s, {this, QCoreApplication::applicationDirPath() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
+    m_transfer = new FileTransfer(s, {this}, this);
+    ModeFilesPanel::Sources modeSources;
+    modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
+    modeSources.nrPayload = [this] { return m_nrNli->nrPayloadFromPanel(); };
+    modeSources.nliPayload = [this] { return m_nrNli->nliPayloadFromPanel(); };
+    modeSources.eqPayload = [this] { return m_eq->eqPayloadFromPanel(); };
+    modeSources.showWdrcBlock = [this](const QByteArray &b) { return m_wdrc->showWdrcAllBlock(b); };
+    modeSources.showNr = [this](const QByteArray &b) { return m_nrNli->showNrPayload(b); };
+    modeSources.showNli = [this](const QByteArray &b) { return m_nrNli->showNliPayload(b); };
+    modeSources.showEq = [this](const QByteArray &b) { return m_eq->showEqPayload(b); };
+    modeSources.eqBandCount = [this] { return int(m_eq->bands().size()); };
+    m_modeFiles = new ModeFilesPanel(
+        s, m_fileHeads, m_transfer,
+        {this, ui->WDRCChannelCounBox, ui->WDRCATLineEdit, ui->WDRCRTLineEdit, ui->NRNLICalibrationLeftLineEdit,
+         ui->NRNLICalibrationRightLineEdit, ui->exportArgCountBox,
+         {ui->algGroupBox_1, ui->algGroupBox_2, ui->algGroupBox_3, ui->algGroupBox_4},
+         {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
+          ui->AlgArgUpdataFilePathlineEdit_4},
+         {ui->AlgArgErrorLabel_1, ui->AlgArgErrorLabel_2, ui->AlgArgErrorLabel_3, ui->AlgArgErrorLabel_4}},
+        modeSources, this);
     m_config = new ConfigPanel(
         s,
         {ui->VolumeKeyModeRadioBtn, ui->VolumeKnobModeRadioBtn, ui->VolumeKeyStallNumComBox, ui->VolumeKeyStepComBox,
@@ -171,6 +201,15 @@ void CHearingAidvMainWindow::buildPanels()
                               QString(), this);
     m_config->setModelPart({[this] { return m_models->readRequests(); },
                             [this](QString *error) { return m_models->writeRequests(error); }});
+    ConfigFilePanel::Sources configSources;
+    configSources.values = [this](QString *error) { return m_config->valuesFromPanel(error); };
+    configSources.modelBlock = [this] { return m_models->modelBlockFromPanel(); };
+    configSources.showValues = [this](const cfg::Values &v) { m_config->showValues(v); };
+    configSources.showModels = [this](const calib::Records &r) { m_models->selectModels(r); };
+    configSources.readAll = [this] { return m_config->readAll(); };
+    m_configFile = new ConfigFilePanel(s, m_fileHeads, m_transfer,
+                                       {this, ui->configFilePathEdit, ui->cfgFileShowErrorLabel}, configSources,
+                                       this);
     // The mode-file export offers as many sets as the device holds.
     connect(s, &DeviceSession::paramSetCountChanged, this, [this](int count) {
         const int i = ui->exportArgCountBox->findText(QString::number(count), Qt::MatchExactly);

@@ -10,9 +10,13 @@
 
 class AccessPanel;
 class AlgSwitchPanel;
+class ConfigFilePanel;
 class ConfigPanel;
 class CustomTabStyle;
 class EqPanel;
+class FileHeadBuilder;
+class FileTransfer;
+class ModeFilesPanel;
 class ModelPanel;
 class NrNliPanel;
 class PureTonePanel;
@@ -77,6 +81,11 @@ public slots:
     // Serial-port panel.
     void slotSerialNameBoxRefresh();
 
+    // Parameter files: the header dialog's values, and the answers of the
+    // read-backs by read type.
+    void slotSaveFileHeadInfo(int type, QString FileVersion, QString FileCode);
+    void slotShowUpdataCmdReadData(int nReadType, const QVector<uchar> &boyData);
+
 private slots:
     void on_SerialPortOpenBtn_clicked();
     void on_SerialPortCloseBtn_clicked();
@@ -138,6 +147,26 @@ private slots:
     // Answers of the algorithm reads, by read type.
     void slotShowAlgeriaCmdReadData(int nReadType, const QVector<uchar> &boyData);
 
+    // Mode files: generate, preview, and the rows of the "OTA" tab.
+    void on_AlgUIDataToFileBtn_clicked();
+    void on_AlgFileDataToUiBtn_clicked();
+    void on_exportArgCountBox_currentTextChanged(const QString &arg1);
+    void on_AlgArgUpdataBrowesFileBtn_1_clicked();
+    void on_AlgArgUpdataBrowesFileBtn_2_clicked();
+    void on_AlgArgUpdataBrowesFileBtn_3_clicked();
+    void on_AlgArgUpdataBrowesFileBtn_4_clicked();
+    void on_AlgArgUpdataFilePathlineEdit_1_textChanged(const QString &arg1);
+    void on_AlgArgUpdataFilePathlineEdit_2_textChanged(const QString &arg1);
+    void on_AlgArgUpdataFilePathlineEdit_3_textChanged(const QString &arg1);
+    void on_AlgArgUpdataFilePathlineEdit_4_textChanged(const QString &arg1);
+    void on_AlgArgUpdataReadBtn_1_clicked();
+    void on_AlgArgUpdataReadBtn_2_clicked();
+    void on_AlgArgUpdataReadBtn_3_clicked();
+    void on_AlgArgUpdataReadBtn_4_clicked();
+    void on_AlgArgUpdataWriteBtn_1_clicked();
+    void on_AlgArgUpdataWriteBtn_2_clicked();
+    void on_AlgArgUpdataWriteBtn_3_clicked();
+    void on_AlgArgUpdataWriteBtn_4_clicked();
     // Configuration tab.
     void on_VolumeReadDataBtn_clicked();
     void on_VolumeWirteDataBtn_clicked();
@@ -162,6 +191,13 @@ private slots:
     void slotReceiverRightDeviceNumRefresh();
     void on_DeviceModeNumReadDataBtn_clicked();
     void on_DeviceModeNumWriteDataBtn_clicked();
+    // Configuration file.
+    void on_CfgCreatFileBtn_clicked();
+    void on_PreviewCfgFileBtn_clicked();
+    void on_configBrowseBtn_clicked();
+    void on_configFilePathEdit_textChanged(const QString &arg1);
+    void on_confgWriteBtn_clicked();
+    void on_configReadBtn_clicked();
 
 protected:
     // F1 opens the user guide, then the key goes on as usual.
@@ -193,8 +229,12 @@ private:
     WdrcPanel *m_wdrc = nullptr;
     EqPanel *m_eq = nullptr;
     NrNliPanel *m_nrNli = nullptr;
+    FileHeadBuilder *m_fileHeads = nullptr;
+    FileTransfer *m_transfer = nullptr;
+    ModeFilesPanel *m_modeFiles = nullptr;
     ConfigPanel *m_config = nullptr;
     ModelPanel *m_models = nullptr;
+    ConfigFilePanel *m_configFile = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

@@ -9,7 +9,10 @@
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
 #include "panels/config_panel.h"
+#include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
+#include "panels/filehead_builder.h"
+#include "panels/modefiles_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
@@ -44,6 +47,16 @@ void CHearingAidvMainWindow::slotInitUiData(bool isOpen) { if (isOpen) emit m_se
 void CHearingAidvMainWindow::slotStartTimer() {}
 void CHearingAidvMainWindow::slotStopTimer() {}
 void CHearingAidvMainWindow::slotShowAnswerResult(uchar cmd, uchar subCmd, uchar result) { m_session->handleAnswerResult(cmd, subCmd, result); }
+
+// ---- parameter files ----
+void CHearingAidvMainWindow::slotSaveFileHeadInfo(int type, QString FileVersion, QString FileCode) { m_fileHeads->saveFileHeadInfo(type, FileVersion, FileCode); }
+
+// The read type of signalShowUpdateCmdReadData names a subcommand of group 3.
+void CHearingAidvMainWindow::slotShowUpdataCmdReadData(int nReadType, const QVector<uchar> &boyData)
+{
+    if (const auto sub = routing::subCommandOf(routing::Target::UpdateRead, nReadType))
+        m_session->dispatchAnswer(cmd::Update, *sub, boyData);
+}
 
 // ---- serial-port page ----
 void CHearingAidvMainWindow::slotSerialNameBoxRefresh() { m_serialPort->refreshPorts(); }
@@ -142,6 +155,26 @@ void CHearingAidvMainWindow::slotShowAlgeriaCmdReadData(int nReadType, const QVe
         m_session->dispatchAnswer(cmd::Algorithm, *sub, boyData);
 }
 
+// ---- mode files ----
+void CHearingAidvMainWindow::on_AlgUIDataToFileBtn_clicked() { m_modeFiles->generate(); }
+void CHearingAidvMainWindow::on_AlgFileDataToUiBtn_clicked() { m_modeFiles->preview(); }
+void CHearingAidvMainWindow::on_exportArgCountBox_currentTextChanged(const QString &arg1) { m_modeFiles->rowCountChanged(arg1); }
+void CHearingAidvMainWindow::on_AlgArgUpdataBrowesFileBtn_1_clicked() { m_modeFiles->browse(1); }
+void CHearingAidvMainWindow::on_AlgArgUpdataBrowesFileBtn_2_clicked() { m_modeFiles->browse(2); }
+void CHearingAidvMainWindow::on_AlgArgUpdataBrowesFileBtn_3_clicked() { m_modeFiles->browse(3); }
+void CHearingAidvMainWindow::on_AlgArgUpdataBrowesFileBtn_4_clicked() { m_modeFiles->browse(4); }
+void CHearingAidvMainWindow::on_AlgArgUpdataFilePathlineEdit_1_textChanged(const QString &) { m_modeFiles->pathEdited(1); }
+void CHearingAidvMainWindow::on_AlgArgUpdataFilePathlineEdit_2_textChanged(const QString &) { m_modeFiles->pathEdited(2); }
+void CHearingAidvMainWindow::on_AlgArgUpdataFilePathlineEdit_3_textChanged(const QString &) { m_modeFiles->pathEdited(3); }
+void CHearingAidvMainWindow::on_AlgArgUpdataFilePathlineEdit_4_textChanged(const QString &) { m_modeFiles->pathEdited(4); }
+void CHearingAidvMainWindow::on_AlgArgUpdataReadBtn_1_clicked() { m_modeFiles->readBack(1); }
+void CHearingAidvMainWindow::on_AlgArgUpdataReadBtn_2_clicked() { m_modeFiles->readBack(2); }
+void CHearingAidvMainWindow::on_AlgArgUpdataReadBtn_3_clicked() { m_modeFiles->readBack(3); }
+void CHearingAidvMainWindow::on_AlgArgUpdataReadBtn_4_clicked() { m_modeFiles->readBack(4); }
+void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_1_clicked() { m_modeFiles->download(1); }
+void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_2_clicked() { m_modeFiles->download(2); }
+void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_3_clicked() { m_modeFiles->download(3); }
+void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_4_clicked() { m_modeFiles->download(4); }
 // ---- configuration tab ----
 void CHearingAidvMainWindow::on_VolumeReadDataBtn_clicked() { m_config->readVolume(); }
 void CHearingAidvMainWindow::on_VolumeWirteDataBtn_clicked() { m_config->writeVolume(); }
@@ -172,3 +205,11 @@ void CHearingAidvMainWindow::slotReceiverDeviceNumRefresh() { m_models->refresh(
 void CHearingAidvMainWindow::slotReceiverRightDeviceNumRefresh() { m_models->refresh(calib::RightReceiver); }
 void CHearingAidvMainWindow::on_DeviceModeNumReadDataBtn_clicked() { m_models->read(); }
 void CHearingAidvMainWindow::on_DeviceModeNumWriteDataBtn_clicked() { m_models->write(); }
+
+// ---- configuration file ----
+void CHearingAidvMainWindow::on_CfgCreatFileBtn_clicked() { m_configFile->generate(); }
+void CHearingAidvMainWindow::on_PreviewCfgFileBtn_clicked() { m_configFile->preview(); }
+void CHearingAidvMainWindow::on_configBrowseBtn_clicked() { m_configFile->browse(); }
+void CHearingAidvMainWindow::on_configFilePathEdit_textChanged(const QString &) { m_configFile->pathEdited(); }
+void CHearingAidvMainWindow::on_confgWriteBtn_clicked() { m_configFile->download(); }
+void CHearingAidvMainWindow::on_configReadBtn_clicked() { m_configFile->readBack(); }

@@ -4,6 +4,8 @@
 #include "core/file_header.h"
 #include "link/crc16.h"
 
+#include <QSaveFile>
+
 namespace pfile {
 
 namespace {
@@ -61,12 +63,24 @@ std::optional<QByteArray> buildModeBody(const ModeContent &content)
 {
     if (content.eq.size() > algo::kMaxEqBands)
         return std::nullopt;
+    return assembleModeBody({algo::buildWdrcAllBlock(content.channels, content.times), content.channelCount,
+                             algo::buildNrPayload(content.nr),
+                             algo::buildNliPayload(content.nli.left, content.nli.right),
+                             algo::buildEqPayload(content.eq)});
+}
+
+std::optional<QByteArray> assembleModeBody(const ModeSections &s)
+{
+    if (s.wdrcBlock.size() > kModeChannelCountOffset - kModeWdrcOffset
+        || s.nr.size() > kModeNliOffset - kModeNrOffset || s.nli.size() > kModeEqOffset - kModeNliOffset
+        || s.eq.size() > algo::kMaxEqBands)
+        return std::nullopt;
     QByteArray body(kModeBodySize, '\0');
-    place(body, kModeWdrcOffset, algo::buildWdrcAllBlock(content.channels, content.times));
-    body[kModeChannelCountOffset] = static_cast<char>(static_cast<uchar>(content.channelCount & 0xFF));
-    place(body, kModeNrOffset, algo::buildNrPayload(content.nr));
-    place(body, kModeNliOffset, algo::buildNliPayload(content.nli.left, content.nli.right));
-    place(body, kModeEqOffset, algo::buildEqPayload(content.eq));
+    place(body, kModeWdrcOffset, s.wdrcBlock);
+    body[kModeChannelCountOffset] = static_cast<char>(static_cast<uchar>(s.channelCount & 0xFF));
+    place(body, kModeNrOffset, s.nr);
+    place(body, kModeNliOffset, s.nli);
+    place(body, kModeEqOffset, s.eq);
     return body;
 }
 
@@ -139,6 +153,11 @@ ModePreview parseModeFile(const QByteArray &file, int eqBands)
     }
     p.content = *content;
     p.shownChannels = shownChannelCount(p.content.channelCount);
+    p.sections.wdrcBlock = body.mid(kModeWdrcOffset, algo::kWdrcBlockSize);
+    p.sections.channelCount = p.content.channelCount;
+    p.sections.nr = body.mid(kModeNrOffset, algo::kNrPayloadSize);
+    p.sections.nli = body.mid(kModeNliOffset, algo::kNliPayloadSize);
+    p.sections.eq = body.mid(kModeEqOffset, p.content.eq.size());
     return p;
 }
 
@@ -193,6 +212,25 @@ QString modeTamperedQuestion()
 QString modeTamperedStopped()
 {
     return QStringLiteral("模式文件已篡改，已停止预览");
+}
+
+bool saveWholeFile(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString writeFailedMessage(const QString &path)
+{
+    return QStringLiteral("文件写入失败，未保存：%1").arg(path);
 }
 
 } // namespace pfile

@@ -75,6 +75,18 @@ struct ModeContent {
 // has more bands than its section holds.
 std::optional<QByteArray> buildModeBody(const ModeContent &content);
 
+// The same body from the payloads as the panels build them for their write
+// commands, each put at its fixed offset. nullopt when a payload would run
+// into the next section (or the EQ has more than algo::kMaxEqBands bands).
+struct ModeSections {
+    QByteArray wdrcBlock;  // the all-parameters block (2/0x10)
+    int channelCount = 0;  // the one byte at kModeChannelCountOffset
+    QByteArray nr;         // 2/0x20
+    QByteArray nli;        // 2/0x22: 0, left, right
+    QByteArray eq;         // 2/0x30: one byte per band
+};
+std::optional<QByteArray> assembleModeBody(const ModeSections &sections);
+
 // What a mode body holds, with `eqBands` EQ gains (0 ... algo::kMaxEqBands).
 // nullopt for a body too short to hold them (shorter than kModeEqOffset +
 // eqBands). The level slot of the NLI section comes back as stored.
@@ -113,6 +125,9 @@ struct ModePreview {
     bool tampered = false;
     ModeContent content;   // content.eq holds `eqBands` gains
     int shownChannels = 0; // shownChannelCount(content.channelCount)
+    // The same fields as the bytes the panels' show functions take: the
+    // readers of the device's answers fill the panels from these.
+    ModeSections sections; // sections.eq holds `eqBands` bytes
 };
 // `eqBands` is the number of bands the EQ panel has (at most 64).
 ModePreview parseModeFile(const QByteArray &file, int eqBands);
@@ -127,5 +142,12 @@ QString configTamperedQuestion();
 QString configTamperedStopped();
 QString modeTamperedQuestion();
 QString modeTamperedStopped();
+
+// Writes `bytes` to a temporary file beside `path` that replaces it only once
+// complete, so a full disk or a crash never leaves half a file under the
+// name. False when it could not be written; the target is then as it was.
+bool saveWholeFile(const QString &path, const QByteArray &bytes);
+// A file the console writes could not be written whole; the target is as it was.
+QString writeFailedMessage(const QString &path);
 
 } // namespace pfile

@@ -155,6 +155,55 @@ QString noHeaderMessage()
     return QStringLiteral("未找到文件头标识");
 }
 
+ReadBackBody::ReadBackBody(quint32 total)
+    : m_total(total)
+    , m_expected(chunkCount(total))
+{
+    m_bytes.reserve(int(qMin<quint32>(total, 1u << 24)));
+}
+
+bool ReadBackBody::add(const QByteArray &data)
+{
+    if (m_broken)
+        return false;
+    if (m_received >= m_expected || data.size() != chunkLength(m_total, m_received)) {
+        m_broken = true;
+        return false;
+    }
+    m_bytes.append(data);
+    ++m_received;
+    return true;
+}
+
+ReadBackVerdict ReadBackBody::verdict(const QByteArray &header) const
+{
+    return m_broken ? ReadBackVerdict::Incomplete : readBackVerdict(header, m_total, m_bytes);
+}
+
+ReadBackVerdict readBackVerdict(const QByteArray &header, quint32 total, const QByteArray &body)
+{
+    if (quint32(body.size()) != total)
+        return ReadBackVerdict::Incomplete;
+    if (crc16Modbus(body) != filehead::bodyCrc(header))
+        return ReadBackVerdict::CrcMismatch;
+    return ReadBackVerdict::Complete;
+}
+
+QString readBackIncompleteMessage(const QString &name)
+{
+    return QStringLiteral("%1文件回读不完整，未写入文件").arg(name);
+}
+
+QString readBackCrcMessage(const QString &name)
+{
+    return QStringLiteral("%1文件回读数据与文件头校验不符，未写入文件").arg(name);
+}
+
+QString transferBusyMessage()
+{
+    return QStringLiteral("文件传输尚未完成，请稍后再试");
+}
+
 std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload)
 {
     if (payload.size() < kStartPayloadSize)

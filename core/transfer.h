@@ -76,6 +76,53 @@ struct ReadBackStart {
 ReadBackStart decodeReadBackStart(const QVector<uchar> &answer, uchar kind);
 QString noHeaderMessage(); // "未找到文件头标识"
 
+enum class ReadBackVerdict {
+    Complete,    // the announced length, and the header's CRC matches
+    Incomplete,  // fewer (or other) bytes than the header announced
+    CrcMismatch, // all bytes came, but they are not the body the header names
+};
+// `header` is the one the device announced (64 bytes), `total` the length it
+// announced, `body` what arrived.
+ReadBackVerdict readBackVerdict(const QByteArray &header, quint32 total, const QByteArray &body);
+
+// The body of a read-back, gathered in memory answer by answer, so that the
+// file is written only when it is whole: one chunk per request, each exactly
+// as long as asked for.
+class ReadBackBody
+{
+public:
+    explicit ReadBackBody(quint32 total = 0);
+
+    quint32 total() const { return m_total; }
+    int expectedChunks() const { return m_expected; }
+    int receivedChunks() const { return m_received; }
+    // True once every chunk has come, or one came with the wrong length.
+    bool finished() const { return m_broken || m_received >= m_expected; }
+    bool broken() const { return m_broken; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+    // The data of the answer to the next request (payload without the result
+    // code). False when it is not the chunk asked for or none was: the body
+    // is broken and stays so.
+    bool add(const QByteArray &data);
+
+    // readBackVerdict of what arrived; a broken body is incomplete.
+    ReadBackVerdict verdict(const QByteArray &header) const;
+
+private:
+    quint32 m_total = 0;
+    int m_expected = 0;
+    int m_received = 0;
+    bool m_broken = false;
+    QByteArray m_bytes;
+};
+
+// `name` is the file's name in messages ("配置", "模式1" ...).
+QString readBackIncompleteMessage(const QString &name);
+QString readBackCrcMessage(const QString &name);
+// A second transfer while the frames of one are still queued.
+QString transferBusyMessage();
+
 // --- device side ----------------------------------------------------------------
 
 // The download start record as a device takes it. Nothing in it is judged

@@ -3,6 +3,7 @@
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -17,18 +18,20 @@ DeviceSession::DeviceSession(QObject *parent)
 
     m_worker = new SerialWork;
     SerialWork *w = m_worker;
-    connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
+    connect(w, &SerialWork::signaShowMesgbox, this, [this](const QString &text) {
+        emit errorShown(text);
+        // A lost answer, a wrong sequence number or a vanished port: the
+        // worker has dropped its queue. (An empty read leaves it running.)
+        if (m_worker && !m_worker->isBusy())
+            stopQueue(text);
+    });
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
     connect(w, &SerialWork::signalShowNoOper, this, [this] {
         m_errorAtEnd.clear();
         emit operationStarted();
     });
-    connect(w, &SerialWork::signalCMDAllFinshed, this, [this] {
-        emit operationFinished();
-        if (!m_errorAtEnd.isEmpty())
-            emit errorShown(std::exchange(m_errorAtEnd, QString()));
-    });
+    connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::queueEnded);
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
     connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
     connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
@@ -38,6 +41,8 @@ DeviceSession::DeviceSession(QObject *parent)
             m_unsupportedCountReported = false;
         m_errorAtEnd.clear();
         emit portStateChanged(open);
+        if (!open)
+            stopQueue(QString());
     });
     connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
         if (!isOpen)
@@ -45,6 +50,8 @@ DeviceSession::DeviceSession(QObject *parent)
         setChannelCount(4);
         emit portOpened();
     });
+
+    m_lastDirectory = QDir::homePath();
 
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("serial"));
@@ -116,10 +123,41 @@ void DeviceSession::showInformation(const QString &text)
     emit informationShown(text);
 }
 
+void DeviceSession::showSuccess()
+{
+    emit successShown();
+}
+
 void DeviceSession::showErrorAtEnd(const QString &text)
 {
     emit errorShown(text);
     m_errorAtEnd = text;
+}
+
+void DeviceSession::resetProgress()
+{
+    emit progressReset();
+}
+
+void DeviceSession::queueEnded()
+{
+    // The worker found its queue empty, but the GUI thread may have queued
+    // more since (a read-back asks for its chunks only once the device has
+    // announced the length): then this is not the end, and the operation
+    // under way reports when it really ends.
+    if (m_worker && m_worker->isBusy())
+        return;
+    m_transferRunning = false;
+    emit operationFinished();
+    if (!m_errorAtEnd.isEmpty())
+        emit errorShown(std::exchange(m_errorAtEnd, QString()));
+}
+
+void DeviceSession::stopQueue(const QString &why)
+{
+    m_transferRunning = false;
+    m_errorAtEnd.clear();
+    emit queueStopped(why);
 }
 
 void DeviceSession::setChannelCount(int n)
@@ -168,6 +206,8 @@ void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
 {
     emit answerResult(cmd, subCmd, result);
     const AnswerDecision d = decideAnswer(cmd, subCmd, result, m_reportCfgAllUnsupported);
-    if (!d.goOn)
-        emit errorShown(d.message);
+    if (d.goOn)
+        return;
+    emit errorShown(d.message);
+    stopQueue(d.message);
 }

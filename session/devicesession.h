@@ -63,6 +63,10 @@ public:
     // shown again in place of the success once the operation has run out, so
     // the later answers do not hide it. A new operation forgets it.
     void showErrorAtEnd(const QString &text);
+    // "操作成功" for what the console did by itself (a file written or shown).
+    void showSuccess();
+    // The progress bar back to 0, before a transfer.
+    void resetProgress();
 
     // ---- state shared by panels ----
     // WDRC channel count the device runs with; 4 until it says otherwise.
@@ -101,6 +105,13 @@ public:
     void setDownloadTotal(int n) { m_downloadTotal = n; }
     void setReadBackTotal(int n) { m_readBackTotal = n; }
 
+    // A parameter-file transfer has frames queued or on the line: their
+    // answers drive state that only one transfer at a time can own. Cleared
+    // when the queue runs empty, stops on a refusal or a lost answer, or the
+    // port closes.
+    bool transferRunning() const { return m_transferRunning; }
+    void setTransferRunning(bool running) { m_transferRunning = running; }
+
     QString lastDirectory() const { return m_lastDirectory; }
     void setLastDirectory(const QString &dir) { m_lastDirectory = dir; }
     QString lastFile() const { return m_lastFile; }
@@ -121,6 +132,11 @@ signals:
 
     void errorShown(const QString &text);
     void informationShown(const QString &text);
+    void successShown();
+    void progressReset();
+    // The worker dropped what was queued: a refusal, a lost answer or a
+    // closed port. `why` is the message shown for it (empty for a close).
+    void queueStopped(const QString &why);
     void deviceStatusChanged(const QString &text);
     void operationStarted();
     void operationFinished();
@@ -137,6 +153,9 @@ signals:
     void volumeOperationReported(bool keys);
 
 private:
+    void queueEnded();
+    void stopQueue(const QString &why);
+
     struct Handler
     {
         QPointer<QObject> context;
@@ -157,6 +176,7 @@ private:
     bool m_reportCfgAllUnsupported = true;
     int m_downloadTotal = 0;
     int m_readBackTotal = 0;
+    bool m_transferRunning = false;
     QString m_lastDirectory;
     QString m_lastFile;
     QString m_errorAtEnd;

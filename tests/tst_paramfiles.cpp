@@ -281,6 +281,56 @@ private slots:
         QCOMPARE(int(uchar(body->at(67))), 53);
     }
 
+    // The body from the payloads the panels build is the very body of the
+    // structured builder, and the preview hands back the same payloads.
+    void modeFromPayloads()
+    {
+        const ModeContent m = sampleMode(16, 32);
+        const ModeSections s{algo::buildWdrcAllBlock(m.channels, m.times), 16, algo::buildNrPayload(m.nr),
+                             algo::buildNliPayload(m.nli.left, m.nli.right), algo::buildEqPayload(m.eq)};
+        const auto body = assembleModeBody(s);
+        QVERIFY(body);
+        QCOMPARE(*body, *buildModeBody(m));
+        const ModePreview p = parseModeFile(withHeader(filehead::KindMode, *body), 32);
+        QCOMPARE(p.fault, PreviewFault::None);
+        QCOMPARE(p.sections.wdrcBlock, s.wdrcBlock);
+        QCOMPARE(p.sections.channelCount, 16);
+        QCOMPARE(p.sections.nr, s.nr);
+        QCOMPARE(p.sections.nli, s.nli);
+        QCOMPARE(p.sections.eq, s.eq);
+    }
+
+    void modeSectionsMustFit_data()
+    {
+        QTest::addColumn<int>("wdrc");
+        QTest::addColumn<int>("nr");
+        QTest::addColumn<int>("nli");
+        QTest::addColumn<int>("eq");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("as the panels build them") << 232 << 8 << 3 << 64 << true;
+        QTest::newRow("WDRC up to the channel count") << 511 << 8 << 3 << 64 << true;
+        QTest::newRow("WDRC over the channel count") << 512 << 8 << 3 << 64 << false;
+        QTest::newRow("NR into NLI") << 232 << 65 << 3 << 64 << false;
+        QTest::newRow("NLI into EQ") << 232 << 8 << 65 << 64 << false;
+        QTest::newRow("65 EQ bands") << 232 << 8 << 3 << 65 << false;
+    }
+    void modeSectionsMustFit()
+    {
+        QFETCH(int, wdrc);
+        QFETCH(int, nr);
+        QFETCH(int, nli);
+        QFETCH(int, eq);
+        QFETCH(bool, fits);
+        const auto body = assembleModeBody(
+            {QByteArray(wdrc, '\x11'), 32, QByteArray(nr, '\x22'), QByteArray(nli, '\x33'), QByteArray(eq, '\x44')});
+        QCOMPARE(bool(body), fits);
+        if (fits) {
+            QCOMPARE(body->size(), kModeBodySize);
+            QCOMPARE(int(uchar(body->at(kModeChannelCountOffset))), 32);
+            QCOMPARE(body->at(kModeEqOffset + eq - 1), '\x44');
+        }
+    }
+
     void modeEqLimit()
     {
         QVERIFY(buildModeBody(sampleMode(32, 64)));

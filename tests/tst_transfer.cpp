@@ -9,6 +9,7 @@
 using namespace xfer;
 
 Q_DECLARE_METATYPE(xfer::ChannelCheck)
+Q_DECLARE_METATYPE(xfer::ReadBackVerdict)
 
 namespace {
 
@@ -384,6 +385,75 @@ private slots:
         if (!ok)
             QVERIFY(readBackRequests(r.total).isEmpty());
         QCOMPARE(noHeaderMessage(), QStringLiteral("未找到文件头标识"));
+    }
+
+    // Answers as they come back, chunk after chunk, and what the file then is.
+    void readBackBody_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("answered"); // lengths of the chunk answers
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<ReadBackVerdict>("verdict");
+        QTest::newRow("1000 as 512 + 488") << 1000 << QList<int>{512, 488} << false << ReadBackVerdict::Complete;
+        QTest::newRow("513 as 512 + 1") << 513 << QList<int>{512, 1} << false << ReadBackVerdict::Complete;
+        QTest::newRow("512 in one") << 512 << QList<int>{512} << false << ReadBackVerdict::Complete;
+        QTest::newRow("cut off after the first") << 1000 << QList<int>{512} << false << ReadBackVerdict::Incomplete;
+        QTest::newRow("a short answer") << 1000 << QList<int>{512, 400} << true << ReadBackVerdict::Incomplete;
+        QTest::newRow("an answer too long") << 1000 << QList<int>{600} << true << ReadBackVerdict::Incomplete;
+        QTest::newRow("an empty answer") << 513 << QList<int>{512, 0} << true << ReadBackVerdict::Incomplete;
+        QTest::newRow("more answers than asked") << 512 << QList<int>{512, 1} << true << ReadBackVerdict::Incomplete;
+    }
+    void readBackBody()
+    {
+        QFETCH(int, total);
+        QFETCH(QList<int>, answered);
+        QFETCH(bool, broken);
+        QFETCH(ReadBackVerdict, verdict);
+        const QByteArray stored = sampleBody(total);
+        const QByteArray header = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", stored);
+        ReadBackBody body{quint32(total)};
+        QCOMPARE(body.expectedChunks(), readBackRequests(quint32(total)).size());
+        int offset = 0;
+        for (int len : answered) {
+            body.add(sampleBody(offset + len).mid(offset, len));
+            offset += len;
+        }
+        QCOMPARE(body.broken(), broken);
+        QCOMPARE(body.finished(), broken || offset >= total);
+        // A broken body never turns whole again.
+        QCOMPARE(body.verdict(header), verdict);
+        if (verdict == ReadBackVerdict::Complete)
+            QCOMPARE(body.bytes(), stored);
+    }
+
+    void readBackVerdicts_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ReadBackVerdict>("verdict");
+        const QByteArray body = sampleBody(1000);
+        const QByteArray header = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", body);
+        QByteArray changed = body;
+        changed[999] = char(changed[999] ^ 0x40);
+        QTest::newRow("whole") << header << body << ReadBackVerdict::Complete;
+        QTest::newRow("one byte changed") << header << changed << ReadBackVerdict::CrcMismatch;
+        QTest::newRow("one byte missing") << header << body.left(999) << ReadBackVerdict::Incomplete;
+        const QByteArray emptyHeader = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", {});
+        QTest::newRow("empty body, CRC of nothing") << emptyHeader << QByteArray() << ReadBackVerdict::Complete;
+    }
+    void readBackVerdicts()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, body);
+        QFETCH(ReadBackVerdict, verdict);
+        QCOMPARE(readBackVerdict(header, filehead::bodyLength(header), body), verdict);
+    }
+
+    void readBackTexts()
+    {
+        QCOMPARE(readBackIncompleteMessage("模式2"), QStringLiteral("模式2文件回读不完整，未写入文件"));
+        QCOMPARE(readBackCrcMessage("配置"), QStringLiteral("配置文件回读数据与文件头校验不符，未写入文件"));
+        QVERIFY(!transferBusyMessage().isEmpty());
     }
 
     void channelCheck_data()

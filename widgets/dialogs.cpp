@@ -1,10 +1,24 @@
 #include "widgets/dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace Dialogs {
 
 namespace {
+Request request(Kind kind, const QString &title, const QString &text, const QString &dir = QString(),
+                const QString &filter = QString())
+{
+    Request r;
+    r.kind = kind;
+    r.title = title;
+    r.text = text;
+    r.dir = dir;
+    r.filter = filter;
+    return r;
+}
+
 Handler &handler()
 {
     static Handler h;
@@ -48,38 +62,64 @@ bool hasHandler() { return bool(handler()); }
 
 void information(QWidget *parent, const QString &title, const QString &text)
 {
-    ask({Kind::Information, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+    ask(request(Kind::Information, title, text), parent, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void warning(QWidget *parent, const QString &title, const QString &text)
 {
-    ask({Kind::Warning, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+    ask(request(Kind::Warning, title, text), parent, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void critical(QWidget *parent, const QString &title, const QString &text)
 {
-    ask({Kind::Critical, title, text, {}, {}}, parent, QMessageBox::Ok, QMessageBox::NoButton);
+    ask(request(Kind::Critical, title, text), parent, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def)
 {
-    return ask({Kind::Question, title, text, {}, {}}, parent, buttons, def);
+    return ask(request(Kind::Question, title, text), parent, buttons, def);
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return askFile({Kind::OpenFile, QString(), caption, dir, filter}, parent);
+    return askFile(request(Kind::OpenFile, QString(), caption, dir, filter), parent);
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return askFile({Kind::SaveFile, QString(), caption, dir, filter}, parent);
+    return askFile(request(Kind::SaveFile, QString(), caption, dir, filter), parent);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
-    return askFile({Kind::Directory, QString(), caption, dir, QString()}, parent);
+    return askFile(request(Kind::Directory, QString(), caption, dir), parent);
+}
+
+bool askToContinue(QWidget *parent, const QString &title, const QString &text, const QString &action)
+{
+    Request r = request(Kind::Question, title, text);
+    r.action = action;
+    if (handler())
+        return handler()(r).toInt() != QMessageBox::No;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *no = box.addButton(QMessageBox::No);
+    no->setText(QStringLiteral("否"));
+    QPushButton *go = box.addButton(action, QMessageBox::AcceptRole);
+    box.setDefaultButton(no);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+int exec(QDialog *dialog)
+{
+    if (handler()) {
+        Request r = request(Kind::Dialog, dialog->windowTitle(), QString());
+        r.dialog = dialog;
+        handler()(r);
+        return dialog->result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    }
+    return dialog->exec();
 }
 
 } // namespace Dialogs

@@ -1,0 +1,150 @@
+#include "configfile_panel.h"
+
+#include "core/file_header.h"
+#include "core/param_files.h"
+#include "core/transfer.h"
+#include "link/commands.h"
+#include "panels/file_transfer.h"
+#include "panels/filehead_builder.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+
+} // namespace
+
+ConfigFilePanel::ConfigFilePanel(DeviceSession *session, FileHeadBuilder *heads, FileTransfer *transfer,
+                                 const Widgets &w, const Sources &sources, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_heads(heads)
+    , m_transfer(transfer)
+    , m_w(w)
+    , m_src(sources)
+{
+}
+
+void ConfigFilePanel::generate()
+{
+    QString error;
+    const std::optional<cfg::Values> values = m_src.values(&error);
+    if (!values) {
+        m_session->showError(error);
+        return;
+    }
+    // Every record must be a whole 80 bytes, or the sections after the
+    // models would move: a missing model or calibration file stops here.
+    const calib::Block models = m_src.modelBlock();
+    if (!models.ok()) {
+        m_session->showError(models.error);
+        return;
+    }
+    const std::optional<QByteArray> body = pfile::buildConfigBody(*values, models.bytes);
+    if (!body) {
+        m_session->showError(QStringLiteral("器件型号数据长度有误，未生成文件"));
+        return;
+    }
+    const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindConfig, *body);
+    if (!header)
+        return;
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("生成配置文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    if (!pfile::saveWholeFile(path, *header + *body)) {
+        m_session->showError(pfile::writeFailedMessage(path));
+        return;
+    }
+    m_w.path->setText(path);
+    m_session->showSuccess();
+}
+
+void ConfigFilePanel::preview()
+{
+    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("预览配置参数"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // Every check before the first widget changes.
+    const pfile::ConfigPreview p = pfile::parseConfigFile(bytes);
+    if (p.fault != pfile::PreviewFault::None) {
+        const QString text = pfile::configPreviewMessage(p.fault);
+        m_session->showError(text);
+        if (pfile::previewFaultShowsBox(p.fault))
+            m_session->showInformation(text);
+        return;
+    }
+    if (p.tampered
+        && !Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), pfile::configTamperedQuestion(),
+                                   QStringLiteral("继续预览"))) {
+        m_session->showError(pfile::configTamperedStopped());
+        return;
+    }
+    m_src.showValues(p.values);
+    m_src.showModels(p.models);
+    m_session->showSuccess();
+}
+
+void ConfigFilePanel::browse()
+{
+    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择烧录的文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_w.path->setText(path);
+    m_w.path->setToolTip(path);
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+}
+
+void ConfigFilePanel::pathEdited()
+{
+    if (!m_w.error->text().isEmpty())
+        m_w.error->clear();
+}
+
+int ConfigFilePanel::download()
+{
+    const QString path = m_w.path->text().trimmed();
+    if (path.isEmpty()) {
+        m_session->showError(QStringLiteral("请选择一个配置文件"));
+        return -1;
+    }
+    const xfer::Route r = xfer::configRoute();
+    if (m_transfer->downloadParamFile(filehead::KindConfig, r.index, cmd::Update, r.start, r.data, path) != 0)
+        return -1;
+    // Behind the file frames: the tab shows what the device now runs.
+    return m_src.readAll();
+}
+
+void ConfigFilePanel::readBack()
+{
+    if (m_transfer->refuseWhileRunning())
+        return;
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("读取到文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    // The file itself is written only when the read-back ends whole.
+    const xfer::Route r = xfer::configRoute();
+    m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+}

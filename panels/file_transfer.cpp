@@ -1,0 +1,254 @@
+#include "file_transfer.h"
+
+#include "core/file_header.h"
+#include "core/filekinds.h"
+#include "core/param_files.h"
+#include "link/commands.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+
+QString nameOf(int kind, uchar modeIndex)
+{
+    return kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(uchar(kind));
+}
+
+QByteArray dataOf(const QVector<uchar> &answer)
+{
+    if (answer.size() <= 1)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(answer.constData() + 1), answer.size() - 1);
+}
+
+} // namespace
+
+FileTransfer::FileTransfer(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+    using namespace cmd::update;
+    for (uchar start : {ConfigReadBackStart, ModeReadBackStart}) {
+        session->onAnswer(cmd::Update, start, this,
+                          [this, start](const QVector<uchar> &p) { readBackStarted(start, p); });
+    }
+    for (uchar data : {ConfigReadBackData, ModeReadBackData}) {
+        session->onAnswer(cmd::Update, data, this,
+                          [this, data](const QVector<uchar> &p) { readBackData(data, p); });
+    }
+    connect(session, &DeviceSession::queueStopped, this, [this](const QString &why) {
+        if (m_readBack.active)
+            abandonReadBack(why);
+    });
+}
+
+bool FileTransfer::refuseWhileRunning()
+{
+    if (!m_session->transferRunning())
+        return false;
+    m_session->showError(xfer::transferBusyMessage());
+    return true;
+}
+
+int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, uchar startSub, uchar dataSub,
+                                    const QString &path)
+{
+    // Before anything else: the progress and totals belong to the transfer
+    // under way.
+    if (refuseWhileRunning())
+        return -1;
+    m_session->resetProgress();
+    m_session->setDownloadTotal(0);
+
+    const QString name = nameOf(kind, modeIndex);
+    if (!QFileInfo::exists(path)) {
+        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        return -1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_session->showError(QStringLiteral("文件无法打开"));
+        return -1;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty()) {
+        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        return -1;
+    }
+
+    QByteArray header;
+    QByteArray body;
+    switch (filehead::check(bytes, uchar(kind), &header, &body)) {
+    case filehead::Check::Ok:
+        break;
+    case filehead::Check::NoHeader:
+        // Also every file shorter than a header: nothing of it is sent.
+        m_session->showError(QStringLiteral("%1文件不含文件头，请重新生成").arg(name));
+        return -1;
+    case filehead::Check::WrongKind: {
+        const QString text = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        m_session->showError(text);
+        m_session->showInformation(text);
+        return -1;
+    }
+    case filehead::Check::Tampered: {
+        const QString text = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        m_session->showError(text);
+        m_session->showInformation(text);
+        return -1;
+    }
+    }
+
+    if (kind == filehead::KindMode && !checkModeChannels(modeIndex, name, header, body))
+        return -1;
+
+    m_session->setDownloadTotal(body.size());
+    DeviceRequests op;
+    op.append({cmdGroup, startSub, xfer::downloadStartPayload(modeIndex, header, QDateTime::currentDateTime())});
+    for (const QByteArray &chunk : xfer::dataPayloads(body))
+        op.append({cmdGroup, dataSub, chunk});
+    op.append({cmd::Algorithm, cmd::alg::ReadChannelCount, {}});
+    if (m_session->submit(op) != 0)
+        return -1;
+    m_session->setTransferRunning(true);
+    return 0;
+}
+
+bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByteArray &header, QByteArray &body)
+{
+    switch (xfer::modeChannelCheck(body, m_session->channelCount())) {
+    case xfer::ChannelCheck::Go:
+        return true;
+    case xfer::ChannelCheck::Mismatch: {
+        const QString text = xfer::channelMismatchMessage(name);
+        m_session->showError(text);
+        m_session->showInformation(text);
+        return false;
+    }
+    case xfer::ChannelCheck::AskUpdate:
+        break;
+    }
+    if (!Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), xfer::channelUpdateQuestion(name),
+                                QStringLiteral("更新"))) {
+        m_session->showError(xfer::channelUpdateRefused(name));
+        return false;
+    }
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return false;
+    QByteArray newHeader = header;
+    QByteArray newBody = body;
+    xfer::markModeFor32Channels(newHeader, newBody);
+    if (!pfile::saveWholeFile(path, newHeader + newBody)) {
+        m_session->showError(pfile::writeFailedMessage(path));
+        return false;
+    }
+    header = newHeader;
+    body = newBody;
+    emit modeFileUpdated(modeIndex, path);
+    return true;
+}
+
+int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uchar dataSub)
+{
+    if (refuseWhileRunning())
+        return -1;
+    const uchar kind =
+        startSub == xfer::configRoute().readStart ? uchar(filehead::KindConfig) : uchar(filehead::KindMode);
+    m_session->setReadBackTotal(0);
+    m_session->resetProgress();
+    if (m_session->send(cmdGroup, startSub, xfer::readBackStartPayload(index)) != 0)
+        return -1;
+    m_readBack = ReadBack();
+    m_readBack.active = true;
+    m_readBack.kind = kind;
+    m_readBack.group = cmdGroup;
+    m_readBack.startSub = startSub;
+    m_readBack.dataSub = dataSub;
+    m_readBack.name = nameOf(kind, index);
+    m_readBack.target = m_session->lastFile();
+    m_session->setTransferRunning(true);
+    return 0;
+}
+
+void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
+{
+    ReadBack &rb = m_readBack;
+    if (!rb.active || rb.started || startSub != rb.startSub)
+        return;
+    const xfer::ReadBackStart start = xfer::decodeReadBackStart(answer, rb.kind);
+    if (!start.ok) {
+        // Nothing stored (or nothing of ours): no data asked for, no file.
+        rb.active = false;
+        m_session->setTransferRunning(false);
+        m_session->showErrorAtEnd(xfer::noHeaderMessage());
+        return;
+    }
+    rb.started = true;
+    rb.header = start.header;
+    rb.body = xfer::ReadBackBody(start.total);
+    m_session->setReadBackTotal(int(start.total));
+    if (rb.body.finished()) {
+        finishReadBack(); // an empty body: the header alone is the file
+        return;
+    }
+    DeviceRequests op;
+    for (const QByteArray &request : xfer::readBackRequests(start.total))
+        op.append({rb.group, rb.dataSub, request});
+    if (m_session->submit(op) != 0) {
+        abandonReadBack(QString());
+        return;
+    }
+    m_session->setTransferRunning(true);
+}
+
+void FileTransfer::readBackData(uchar dataSub, const QVector<uchar> &answer)
+{
+    ReadBack &rb = m_readBack;
+    if (!rb.active || !rb.started || dataSub != rb.dataSub)
+        return;
+    rb.body.add(dataOf(answer));
+    if (rb.body.finished())
+        finishReadBack();
+}
+
+void FileTransfer::finishReadBack()
+{
+    ReadBack &rb = m_readBack;
+    rb.active = false;
+    // Every frame it queued has been answered.
+    m_session->setTransferRunning(false);
+    switch (rb.body.verdict(rb.header)) {
+    case xfer::ReadBackVerdict::Complete:
+        break;
+    case xfer::ReadBackVerdict::Incomplete:
+        m_session->showErrorAtEnd(xfer::readBackIncompleteMessage(rb.name));
+        return;
+    case xfer::ReadBackVerdict::CrcMismatch:
+        m_session->showErrorAtEnd(xfer::readBackCrcMessage(rb.name));
+        return;
+    }
+    if (!pfile::saveWholeFile(rb.target, rb.header + rb.body.bytes())) {
+        m_session->showErrorAtEnd(pfile::writeFailedMessage(rb.target));
+        return;
+    }
+    qInfo().noquote() << "read back" << rb.name << "into" << rb.target << (64 + rb.body.bytes().size()) << "bytes";
+    // "操作成功" follows when the queue runs empty.
+}
+
+void FileTransfer::abandonReadBack(const QString &why)
+{
+    m_readBack.active = false;
+    const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
+    m_session->showError(why.isEmpty() ? incomplete : QStringLiteral("%1；%2").arg(why, incomplete));
+}

@@ -1,0 +1,143 @@
+#include "filehead_builder.h"
+
+#include "panels/fileheadinfodialog.h"
+#include "session/devicesession.h"
+#include "core/file_header.h"
+#include "core/filekinds.h"
+#include "widgets/dialogs.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString kRootKey = QStringLiteral("fileHeadInfo");
+
+struct Keys
+{
+    QString version;
+    QString code;
+};
+
+// The JSON keys of a kind; empty for kinds that keep no defaults.
+Keys keysOf(int kind)
+{
+    switch (kind) {
+    case filehead::KindConfig:
+        return {QStringLiteral("CfgFileVersion"), QStringLiteral("CfgFileCode")};
+    case filehead::KindMode:
+        return {QStringLiteral("AlgFileVersion"), QStringLiteral("AlgFileCode")};
+    case filehead::KindFirmware:
+        return {QStringLiteral("FirFileVersion"), QStringLiteral("FirFileCode")};
+    default:
+        return {};
+    }
+}
+
+QJsonObject readStored(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object().value(kRootKey).toObject();
+}
+
+} // namespace
+
+FileHeadBuilder::FileHeadBuilder(DeviceSession *session, const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_w(w)
+{
+}
+
+std::optional<QByteArray> FileHeadBuilder::buildFileHead(int kind, const QByteArray &body)
+{
+    FileHeadInfoDialog dialog(kind, m_w.dialogParent);
+    connect(&dialog, &FileHeadInfoDialog::signalSaveData, this, &FileHeadBuilder::saveFileHeadInfo);
+
+    const QJsonObject stored = readStored(m_w.jsonPath);
+    const Keys keys = keysOf(kind);
+    QString version = keys.version.isEmpty() ? QString() : stored.value(keys.version).toString();
+    const QString code = keys.code.isEmpty() ? QString() : stored.value(keys.code).toString();
+    // A firmware package carries the version the device runs, never a typed one.
+    if (kind == filehead::KindFirmware)
+        version = m_session->firmwareVersion();
+    dialog.setFields(version, code);
+
+    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return filehead::build(uchar(kind), dialog.codeText().trimmed(), dialog.versionText().trimmed(), body);
+}
+
+bool FileHeadBuilder::saveFileHeadInfo(int type, const QString &version, const QString &code)
+{
+    const Keys mine = keysOf(type);
+    if (mine.version.isEmpty())
+        return false;
+    const QJsonObject old = readStored(m_w.jsonPath);
+    QJsonObject next;
+    for (int kind : {filehead::KindConfig, filehead::KindMode, filehead::KindFirmware}) {
+        const Keys k = keysOf(kind);
+        next.insert(k.version, kind == type ? version : old.value(k.version).toString());
+        next.insert(k.code, kind == type ? code : old.value(k.code).toString());
+    }
+    QJsonObject root;
+    root.insert(kRootKey, next);
+
+    // Only defaults for the next dialog: a failure is logged, and the header
+    // being built goes on.
+    const QFileInfo target(m_w.jsonPath);
+    QDir().mkpath(target.absolutePath());
+    QSaveFile f(m_w.jsonPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
+        || !f.commit()) {
+        qWarning().noquote() << "file header defaults not saved:" << m_w.jsonPath << f.errorString();
+        return false;
+    }
+    return true;
+}
+
+int FileHeadBuilder::checkFileHead(uchar modeIndex, int kind, const QString &path, QByteArray *body,
+                                   QByteArray *header)
+{
+    const QString name = kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(uchar(kind));
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        return -1;
+    }
+    if (info.size() == 0) {
+        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        return -1;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_session->showError(QStringLiteral("文件无法打开"));
+        return -1;
+    }
+    const QByteArray bytes = f.readAll();
+    QString boxed;
+    switch (filehead::check(bytes, uchar(kind), header, body)) {
+    case filehead::Check::Ok:
+        return 0;
+    case filehead::Check::NoHeader:
+        // Also a file shorter than a header.
+        m_session->showError(QStringLiteral("%1文件不含文件头，请重新选择").arg(name));
+        return -1;
+    case filehead::Check::WrongKind:
+        boxed = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        break;
+    case filehead::Check::Tampered:
+        boxed = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        break;
+    }
+    m_session->showError(boxed);
+    m_session->showInformation(boxed);
+    return -1;
+}

@@ -1,0 +1,202 @@
+#include "modefiles_panel.h"
+
+#include "core/file_header.h"
+#include "core/param_files.h"
+#include "core/transfer.h"
+#include "link/commands.h"
+#include "panels/file_transfer.h"
+#include "panels/filehead_builder.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+const QString kPreviewName = QStringLiteral("预览模式");
+
+} // namespace
+
+ModeFilesPanel::ModeFilesPanel(DeviceSession *session, FileHeadBuilder *heads, FileTransfer *transfer,
+                               const Widgets &w, const Sources &sources, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_heads(heads)
+    , m_transfer(transfer)
+    , m_w(w)
+    , m_src(sources)
+{
+    connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int modeIndex, const QString &path) {
+        if (modeIndex < 0 || modeIndex >= m_w.paths.size())
+            return;
+        m_w.paths.at(modeIndex)->setText(path);
+        m_w.paths.at(modeIndex)->setToolTip(path);
+    });
+    // The form's count applies from the start, not only once it changes.
+    rowCountChanged(m_w.rowCount->currentText());
+}
+
+bool ModeFilesPanel::validMode(int mode) const
+{
+    return mode >= 1 && mode <= kModes && mode <= m_w.paths.size() && mode <= m_w.groups.size();
+}
+
+void ModeFilesPanel::generate()
+{
+    if (m_w.attack->text().isEmpty() || m_w.release->text().isEmpty()) {
+        m_session->showError(QStringLiteral("请输入正确WDRC的时间参数"));
+        return;
+    }
+    const QByteArray nli = m_src.nliPayload();
+    if (m_w.nliLeft->text().isEmpty() || m_w.nliRight->text().isEmpty() || nli.isEmpty()) {
+        m_session->showError(QStringLiteral("请输入正确的噪声等级识别的校准值参数"));
+        return;
+    }
+    const std::optional<QByteArray> body = pfile::assembleModeBody(
+        {m_src.wdrcBlock(), m_w.channelCount->currentText().toInt(), m_src.nrPayload(), nli, m_src.eqPayload()});
+    if (!body) {
+        // Only a band file listing more bands than the device has gets here.
+        m_session->showError(QStringLiteral("模式参数超出文件容量，未生成文件"));
+        return;
+    }
+    const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindMode, *body);
+    if (!header)
+        return;
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("生成模式文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    if (!pfile::saveWholeFile(path, *header + *body)) {
+        m_session->showError(pfile::writeFailedMessage(path));
+        return;
+    }
+    m_session->showSuccess();
+}
+
+void ModeFilesPanel::preview()
+{
+    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("预览模式文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+
+    if (!QFileInfo::exists(path)) {
+        m_session->showError(QStringLiteral("%1文件不存在").arg(kPreviewName));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_session->showError(QStringLiteral("文件打开失败"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // Every check before the first widget changes: a refused file leaves the
+    // panels as they were.
+    const pfile::ModePreview p = pfile::parseModeFile(bytes, m_src.eqBandCount());
+    if (p.fault != pfile::PreviewFault::None) {
+        const QString text = pfile::modePreviewMessage(p.fault);
+        m_session->showError(text);
+        if (pfile::previewFaultShowsBox(p.fault))
+            m_session->showInformation(text);
+        return;
+    }
+    const QString shown = QString::number(p.shownChannels);
+    if (m_w.channelCount->findText(shown) < 0) {
+        m_session->showError(QStringLiteral("模式文件通道数量%1不受支持").arg(p.shownChannels));
+        return;
+    }
+    if (p.tampered
+        && !Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), pfile::modeTamperedQuestion(),
+                                   QStringLiteral("继续预览"))) {
+        m_session->showError(pfile::modeTamperedStopped());
+        return;
+    }
+
+    // The count first: it decides which rows the WDRC block fills.
+    m_w.channelCount->setCurrentText(shown);
+    m_src.showWdrcBlock(p.sections.wdrcBlock);
+    m_src.showNr(p.sections.nr);
+    m_src.showNli(p.sections.nli);
+    m_src.showEq(p.sections.eq);
+    m_session->showSuccess();
+}
+
+void ModeFilesPanel::rowCountChanged(const QString &text)
+{
+    const int n = text.toInt();
+    for (int i = 0; i < m_w.groups.size(); ++i)
+        m_w.groups.at(i)->setEnabled(i + 1 <= n);
+}
+
+void ModeFilesPanel::browse(int mode)
+{
+    if (!validMode(mode))
+        return;
+    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择模式%1文件").arg(mode),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        qDebug() << "文件无法打开";
+        return;
+    }
+    QLineEdit *field = m_w.paths.at(mode - 1);
+    field->setText(path);
+    field->setToolTip(path);
+}
+
+void ModeFilesPanel::pathEdited(int mode)
+{
+    if (mode < 1 || mode > m_w.errors.size())
+        return;
+    QLabel *error = m_w.errors.at(mode - 1);
+    if (!error->text().isEmpty())
+        error->clear();
+}
+
+int ModeFilesPanel::download(int mode)
+{
+    if (!validMode(mode))
+        return -1;
+    const QString path = m_w.paths.at(mode - 1)->text().trimmed();
+    if (path.isEmpty()) {
+        m_session->showError(QStringLiteral("请选择模式%1的文件").arg(mode));
+        return -1;
+    }
+    const xfer::Route r = *xfer::modeRoute(mode);
+    return m_transfer->downloadParamFile(filehead::KindMode, r.index, cmd::Update, r.start, r.data, path);
+}
+
+void ModeFilesPanel::readBack(int mode)
+{
+    if (!validMode(mode))
+        return;
+    // Asked before the dialog, so nobody picks a file for nothing.
+    if (m_transfer->refuseWhileRunning())
+        return;
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("回读模式%1文件").arg(mode),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    // The file itself is written only when the read-back ends whole.
+    const xfer::Route r = *xfer::modeRoute(mode);
+    m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+}
