@@ -12,6 +12,7 @@ class ConfigPanel;
 class CustomTabStyle;
 class DeviceSession;
 class EqPanel;
+class FlashPanel;
 class ModelPanel;
 class NrNliPanel;
 class PureTonePanel;
@@ -154,6 +155,18 @@ private slots:
     void on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &arg1);
     // Answers of the configuration reads, by read type.
     void slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData);
+    // Flash page.
+    void on_FlashReadToUiBt_clicked();
+    void on_FlashReadToFileBt_clicked();
+    void on_FlashEraseBt_clicked();
+    void on_FlashVerifyBt_clicked();
+    void on_FlashCopyBt_clicked();
+    void slotFlashSwitchBtnClicked(bool checked);
+    void on_FlashFromUiBt_clicked();
+    void on_FlashFromTE_textChanged();
+    void on_flashOpenFIleBt_clicked();
+    void on_IsFileFullSizecheckBox_clicked(bool checked);
+    void on_FlashFromFileBt_clicked();
     // Component models: the lists are refilled when a box is pressed.
     void slotMicDeviceNumRefresh();
     void slotMicRightDeviceNumRefresh();
@@ -194,6 +207,7 @@ private:
     NrNliPanel *m_nrNli = nullptr;
     ConfigPanel *m_config = nullptr;
     ModelPanel *m_models = nullptr;
+    FlashPanel *m_flash = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

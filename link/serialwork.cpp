@@ -188,9 +188,11 @@ void SerialWork::onTimeout()
     // chance: a length field of up to 65 535 or a missing end byte would
     // otherwise keep it swallowing every later answer as payload.
     m_receiver.reset();
+    // Dropped before it is reported: whoever hears of the loss finds the
+    // operation over, not still queued.
+    dropQueue();
     emit signaShowMesgbox(QStringLiteral("设备无响应"));
     emit signaShowMegDevStatus(QStringLiteral("已掉线"));
-    dropQueue();
 }
 
 void SerialWork::onPortError(int error)
@@ -225,9 +227,9 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         return;
     }
     if (int(receivedSeq) != int(m_expectedSeq) + 1) {
-        emit signaShowMesgbox(QStringLiteral("id不符"));
         dropQueue();
         m_timerRunning = false;
+        emit signaShowMesgbox(QStringLiteral("id不符"));
         emit signaleStopTimer();
         return;
     }

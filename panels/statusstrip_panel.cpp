@@ -30,6 +30,7 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
     connect(session, &DeviceSession::deviceStatusChanged, this, &StatusStripPanel::showDeviceStatus);
     connect(session, &DeviceSession::operationStarted, this, &StatusStripPanel::showWaiting);
     connect(session, &DeviceSession::operationFinished, this, &StatusStripPanel::showSuccess);
+    connect(session, &DeviceSession::progressReset, this, &StatusStripPanel::resetProgress);
     connect(session, &DeviceSession::transferProgress, this, &StatusStripPanel::addProgress);
     connect(session, &DeviceSession::portStateChanged, this, [this](bool open) {
         qInfo().noquote() << (open ? "port opened" : "port closed");

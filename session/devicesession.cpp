@@ -17,7 +17,13 @@ DeviceSession::DeviceSession(QObject *parent)
 
     m_worker = new SerialWork;
     SerialWork *w = m_worker;
-    connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
+    connect(w, &SerialWork::signaShowMesgbox, this, [this](const QString &text) {
+        emit errorShown(text);
+        // A lost answer or a wrong sequence number: the worker has dropped
+        // its queue before saying so. (An empty read leaves it running.)
+        if (m_worker && !m_worker->isBusy())
+            stopQueue(text);
+    });
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
     connect(w, &SerialWork::signalShowNoOper, this, [this] {
@@ -40,6 +46,8 @@ DeviceSession::DeviceSession(QObject *parent)
             m_unsupportedCountReported = false;
         m_errorAtEnd.clear();
         emit portStateChanged(open);
+        if (!open)
+            stopQueue(QString());
     });
     connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
         if (!isOpen)
@@ -128,6 +136,16 @@ void DeviceSession::showErrorAtEnd(const QString &text)
     m_errorAtEnd = text;
 }
 
+void DeviceSession::resetProgress()
+{
+    emit progressReset();
+}
+
+void DeviceSession::stopQueue(const QString &why)
+{
+    emit queueStopped(why);
+}
+
 void DeviceSession::setChannelCount(int n)
 {
     if (m_channelCount == n)
@@ -178,6 +196,7 @@ void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
         return;
     }
     emit errorShown(d.message);
+    stopQueue(d.message);
 }
 
 void DeviceSession::startResponseTimer()

@@ -68,6 +68,8 @@ public:
     // shown again in place of the success once the operation has run out, so
     // the later answers do not hide it. A new operation forgets it.
     void showErrorAtEnd(const QString &text);
+    // The progress bar back to 0, before a transfer.
+    void resetProgress();
 
     // ---- state shared by panels ----
     // WDRC channel count the device runs with; 4 until it says otherwise.
@@ -129,6 +131,10 @@ signals:
 
     void errorShown(const QString &text);
     void informationShown(const QString &text);
+    void progressReset();
+    // The worker dropped what was queued: a refusal, a lost answer or a
+    // closed port. `why` is the message shown for it (empty for a close).
+    void queueStopped(const QString &why);
     void deviceStatusChanged(const QString &text);
     void operationStarted();
     void operationFinished();
@@ -145,6 +151,8 @@ signals:
     void volumeOperationReported(bool keys);
 
 private:
+    void stopQueue(const QString &why);
+
     struct Handler
     {
         QPointer<QObject> context;
