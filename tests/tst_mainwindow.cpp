@@ -201,6 +201,33 @@ private slots:
         QVERIFY(flash->isAncestorOf(child(w.get(), "flashSwitchBtn")));
     }
 
+    // HAC_FLASH_TAB=1, and only that, keeps the flash page for service work,
+    // where the form has it: after "权限控制".
+    void flashTabOnRequest_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("yes") << QByteArray("yes") << false;
+    }
+    void flashTabOnRequest()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, kept);
+        qputenv("HAC_FLASH_TAB", value);
+        auto w = makeWindow(QString());
+        qunsetenv("HAC_FLASH_TAB");
+        auto *tabs = child<QTabWidget>(w.get(), "tabWidget");
+        const int page = tabs->indexOf(child(w.get(), "tab_Flash"));
+        QCOMPARE(tabs->count(), kept ? 10 : 9);
+        QCOMPARE(page, kept ? tabs->indexOf(child(w.get(), "tab_4")) + 1 : -1);
+        if (kept)
+            QCOMPARE(tabs->tabText(page), QStringLiteral("Flash操作"));
+        QCOMPARE(tabs->currentIndex(), 0);
+    }
+
     void widgetsOnForm_data()
     {
         QTest::addColumn<QString>("name");
