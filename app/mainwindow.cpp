@@ -11,6 +11,7 @@
 #include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "panels/modefiles_panel.h"
+#include "panels/flash_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
@@ -31,6 +32,10 @@
 #include <QKeyEvent>
 #include <QSlider>
 #include <QTabBar>
+
+namespace {
+const char kFlashTabVariable[] = "HAC_FLASH_TAB";
+}
 
 CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -84,9 +89,11 @@ CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     m_strip->showIdle();
     ui->errorMsgShowLabel->setStyleSheet(QString());
 
-    // 7. The flash panel stays built and wired, but out of reach.
+    // 7. The flash panel stays built and wired, but out of reach, unless
+    // service work asks for it (HAC_FLASH_TAB=1).
     ui->comboBoxFre->hide();
-    ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab_Flash));
+    if (qgetenv(kFlashTabVariable) != "1")
+        ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab_Flash));
 }
 
 CHearingAidvMainWindow::~CHearingAidvMainWindow()
@@ -216,6 +223,18 @@ void CHearingAidvMainWindow::buildPanels()
         if (i >= 0)
             ui->exportArgCountBox->setCurrentIndex(i);
     });
+
+    m_flash = new FlashPanel(
+        s,
+        {this, ui->FlashReadAddressLE, ui->FlashReadLenthLE, ui->FlashReadTE, ui->FlashEraseAddressLE,
+         ui->FlashEraseCombox, ui->FlashVerifyAddressLE, ui->FlashVerifyLenthLE, ui->flashVerifyResultLb,
+         ui->FLashCopySrcAddressLE, ui->FlashCopyDestAddrLE, ui->FlashCopyLenthLE, ui->flashSwitchBtn,
+         ui->FlashFromAddressLE, ui->FlashFromLenthLE, ui->FlashFromTE, ui->IsFileFullSizecheckBox,
+         ui->FlashFromFileNameLE},
+        this);
+    // The worker's flash read destination follows the panel's reads.
+    connect(m_flash, &FlashPanel::flashReadDestinationChanged, this, &CHearingAidvMainWindow::signalFlashToUiOrFile);
+    connect(this, &CHearingAidvMainWindow::signalFlashToUiOrFile, s->worker(), &SerialWork::slotFlashReadToUiOrFile);
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }

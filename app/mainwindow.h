@@ -17,6 +17,7 @@ class EqPanel;
 class FileHeadBuilder;
 class FileTransfer;
 class ModeFilesPanel;
+class FlashPanel;
 class ModelPanel;
 class NrNliPanel;
 class PureTonePanel;
@@ -184,6 +185,18 @@ private slots:
     void on_playbackArgLeftChannelDGAEdilt_textChanged(const QString &arg1);
     // Answers of the configuration reads, by read type.
     void slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData);
+    // Flash page.
+    void on_FlashReadToUiBt_clicked();
+    void on_FlashReadToFileBt_clicked();
+    void on_FlashEraseBt_clicked();
+    void on_FlashVerifyBt_clicked();
+    void on_FlashCopyBt_clicked();
+    void slotFlashSwitchBtnClicked(bool checked);
+    void on_FlashFromUiBt_clicked();
+    void on_FlashFromTE_textChanged();
+    void on_flashOpenFIleBt_clicked();
+    void on_IsFileFullSizecheckBox_clicked(bool checked);
+    void on_FlashFromFileBt_clicked();
     // Component models: the lists are refilled when a box is pressed.
     void slotMicDeviceNumRefresh();
     void slotMicRightDeviceNumRefresh();
@@ -235,6 +248,7 @@ private:
     ConfigPanel *m_config = nullptr;
     ModelPanel *m_models = nullptr;
     ConfigFilePanel *m_configFile = nullptr;
+    FlashPanel *m_flash = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

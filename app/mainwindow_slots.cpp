@@ -13,6 +13,7 @@
 #include "panels/eq_panel.h"
 #include "panels/filehead_builder.h"
 #include "panels/modefiles_panel.h"
+#include "panels/flash_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/puretone_panel.h"
@@ -90,8 +91,14 @@ void CHearingAidvMainWindow::slotShowReadCurrCtrlCMDNum(uchar leftChannel, uchar
 }
 
 // Kinds 0 and 1: permission obtained or cleared. Kinds 2 to 4 carry flash
-// results for the flash page, whose tab is removed from the window.
-void CHearingAidvMainWindow::slotFlashDataUpdata(const QString &, int type) { m_access->showPermissionResult(type); }
+// read data and the verify result for the flash page.
+void CHearingAidvMainWindow::slotFlashDataUpdata(const QString &text, int type)
+{
+    if (type <= 1)
+        m_access->showPermissionResult(type);
+    else
+        m_flash->showFlashData(text, type);
+}
 
 // ---- volume, mute, listening mode ----
 void CHearingAidvMainWindow::on_VolumeAdd_clicked() { m_volume->volumeUp(); }
@@ -213,3 +220,15 @@ void CHearingAidvMainWindow::on_configBrowseBtn_clicked() { m_configFile->browse
 void CHearingAidvMainWindow::on_configFilePathEdit_textChanged(const QString &) { m_configFile->pathEdited(); }
 void CHearingAidvMainWindow::on_confgWriteBtn_clicked() { m_configFile->download(); }
 void CHearingAidvMainWindow::on_configReadBtn_clicked() { m_configFile->readBack(); }
+// ---- flash page ----
+void CHearingAidvMainWindow::on_FlashReadToUiBt_clicked() { m_flash->readToWindow(); }
+void CHearingAidvMainWindow::on_FlashReadToFileBt_clicked() { m_flash->readToFile(); }
+void CHearingAidvMainWindow::on_FlashEraseBt_clicked() { m_flash->erase(); }
+void CHearingAidvMainWindow::on_FlashVerifyBt_clicked() { m_flash->verify(); }
+void CHearingAidvMainWindow::on_FlashCopyBt_clicked() { m_flash->copy(); }
+void CHearingAidvMainWindow::slotFlashSwitchBtnClicked(bool checked) { m_flash->protectSwitched(checked); }
+void CHearingAidvMainWindow::on_FlashFromUiBt_clicked() { m_flash->writeFromWindow(); }
+void CHearingAidvMainWindow::on_FlashFromTE_textChanged() { m_flash->writeTextEdited(); }
+void CHearingAidvMainWindow::on_flashOpenFIleBt_clicked() { m_flash->browseWriteFile(); }
+void CHearingAidvMainWindow::on_IsFileFullSizecheckBox_clicked(bool checked) { m_flash->wholeFileToggled(checked); }
+void CHearingAidvMainWindow::on_FlashFromFileBt_clicked() { m_flash->writeFromFile(); }

@@ -179,6 +179,35 @@ private slots:
         QVERIFY(flash->isAncestorOf(w.child("flashSwitchBtn")));
     }
 
+    // HAC_FLASH_TAB=1, and only that, keeps the flash page for service work,
+    // where the form has it: after "权限控制".
+    void flashTabOnRequest_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("yes") << QByteArray("yes") << false;
+    }
+    void flashTabOnRequest()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, kept);
+        qputenv("HAC_FLASH_TAB", value);
+        Win w;
+        const bool built = w.build(QString());
+        qunsetenv("HAC_FLASH_TAB");
+        QVERIFY(built);
+        auto *tabs = w.child<QTabWidget>("tabWidget");
+        const int page = tabs->indexOf(w.window->findChild<QWidget *>(QStringLiteral("tab_Flash")));
+        QCOMPARE(tabs->count(), kept ? 10 : 9);
+        QCOMPARE(page, kept ? tabs->indexOf(w.child("tab_4")) + 1 : -1);
+        if (kept)
+            QCOMPARE(tabs->tabText(page), QStringLiteral("Flash操作"));
+        QCOMPARE(tabs->currentIndex(), 0);
+    }
+
     // The form connects every on_<object>_<signal> slot by name when it is
     // set up, and says nothing but a warning when one finds no partner: a
     // renamed widget or a changed signal would leave a button dead. Each slot
