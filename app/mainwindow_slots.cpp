@@ -10,11 +10,14 @@
 #include "panels/algswitch_panel.h"
 #include "panels/eq_panel.h"
 #include "panels/filehead_builder.h"
+#include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
 #include "panels/nrnli_panel.h"
+#include "panels/ota_image_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
 #include "panels/statusstrip_panel.h"
+#include "panels/version_dialog.h"
 #include "panels/volume_panel.h"
 #include "panels/wdrc_panel.h"
 #include "session/devicesession.h"
@@ -170,3 +173,11 @@ void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_1_clicked() { m_modeFiles->
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_2_clicked() { m_modeFiles->download(2); }
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_3_clicked() { m_modeFiles->download(3); }
 void CHearingAidvMainWindow::on_AlgArgUpdataWriteBtn_4_clicked() { m_modeFiles->download(4); }
+
+// ---- firmware, OTA image, version ----
+void CHearingAidvMainWindow::on_firmwareUpdataBrowsFileBtn_clicked() { m_firmware->browse(); }
+void CHearingAidvMainWindow::on_firmwareUpdataFilePathlineEdit_textChanged(const QString &) { m_firmware->pathEdited(); }
+void CHearingAidvMainWindow::on_firmwareUpdataWriteBtn_clicked() { m_firmware->download(); }
+void CHearingAidvMainWindow::on_OTADataSplicingBtn_clicked() { m_otaImage->build(); }
+void CHearingAidvMainWindow::on_OtaModelViewImageBtn_clicked() { m_otaImage->preview(); }
+void CHearingAidvMainWindow::on_VersionBtn_clicked() { m_version->query(); }

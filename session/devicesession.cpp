@@ -108,8 +108,21 @@ void DeviceSession::onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHa
     m_handlers.insert(key(cmd, subCmd), Handler{context, std::move(handler)});
 }
 
+void DeviceSession::divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
+                                  AnswerHandler handler)
+{
+    m_diversions.insert(key(cmd, subCmd), Diversion{context, std::move(active), std::move(handler)});
+}
+
 void DeviceSession::dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
 {
+    const auto diverted = m_diversions.constFind(key(cmd, subCmd));
+    if (diverted != m_diversions.constEnd() && diverted->context && diverted->active()) {
+        // A copy: the handler may open a dialog whose event loop registers more.
+        const AnswerHandler call = diverted->call;
+        call(payload);
+        return;
+    }
     const auto it = m_handlers.constFind(key(cmd, subCmd));
     if (it == m_handlers.constEnd() || !it->context)
         return;

@@ -59,6 +59,13 @@ public:
     // Hands an answer to its handler as if it had come off the line; the
     // window's fixed answer slots and the file previews go through here.
     void dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
+    // While `active()` holds, the answers to (cmd, subCmd) go to `handler`
+    // instead of the one registered with onAnswer: a query that borrows
+    // another panel's commands (the version query reads the transfers'
+    // header answers) takes their answers without that panel knowing. One
+    // diversion per command; it is dropped with its context object.
+    void divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
+                       AnswerHandler handler);
 
     // Messages for the status strip (red) and the "提示" box.
     void showError(const QString &text);
@@ -70,6 +77,9 @@ public:
     // frames succeeded but what the console made of them did not. The next
     // operation submitted drops it.
     void holdError(const QString &text);
+    // What the console did next made good the error held: the queue's end
+    // reports as usual again.
+    void dropHeldError() { m_heldError.clear(); }
     // The progress bar back to 0, before a transfer.
     void resetProgress();
 
@@ -166,6 +176,13 @@ private:
     SerialWork *m_worker = nullptr;
     QThread *m_thread = nullptr;
     QHash<quint16, Handler> m_handlers;
+    struct Diversion
+    {
+        QPointer<QObject> context;
+        std::function<bool()> active;
+        AnswerHandler call;
+    };
+    QHash<quint16, Diversion> m_diversions;
 
     int m_channelCount = 4;
     bool m_unsupportedCountReported = false;
