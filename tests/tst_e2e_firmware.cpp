@@ -229,6 +229,17 @@ private slots:
         // The query that was never sent does not take this import's header.
         importSmallPackage();
         QCOMPARE(dialogsRun, 0);
+        // The device runs that package now; its header and the time of the
+        // download are what the dialog shows for the firmware.
+        const auto storedFirmware = [&statePath] {
+            return readState(statePath).value("files").toObject().value("firmware").toObject();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedFirmware().value("header").toString(),
+                                  QString::fromLatin1(readFile(path("small.bin")).left(64).toHex()),
+                                  kOperationTimeoutMs);
+        const StoredFile imported{"SMALL01", "4.05.06",
+                                  QByteArray::fromHex(storedFirmware().value("timeStamp").toString().toLatin1())};
+        QVERIFY(filehead::isTimeStamp(imported.stamp));
 
         c.window->session()->setParamSetCount(sets);
         const int before = sim.requestCount();
@@ -246,7 +257,7 @@ private slots:
             QCOMPARE(labels.value(group + "FileVersionLabel", "<missing>"), f ? f->version : QString());
             QCOMPARE(labels.value(group + "FileTimeLabel", "<missing>"), f ? fw::displayTime(f->stamp) : QString());
         };
-        check("FirmWare", &kFirmware);
+        check("FirmWare", &imported);
         check("Cfg", &kConfig);
         for (int n = 1; n <= 4; ++n)
             check(QStringLiteral("Mode%1").arg(n), n <= sets && n != unstored ? &kModes[n - 1] : nullptr);
