@@ -19,13 +19,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -49,6 +52,69 @@ qint64 exchangeBytes(const QByteArray &header, const QByteArray &body)
         exchange(cmd::Update, cmd::update::FirmwareData, chunk);
     exchange(cmd::Algorithm, cmd::alg::ReadChannelCount, QByteArray());
     return total;
+}
+
+// One simulator process and a console session on its terminal; `rounds`
+// imports of the package. The seconds of each, or none when one failed.
+QVector<double> importRounds(const QString &packagePath, const QString &stateDir, bool paced, int rounds)
+{
+    QProcess sim;
+    sim.setProgram(QCoreApplication::applicationDirPath() + "/hearing-aid-sim");
+    sim.setArguments(QStringList{"--state", stateDir + (paced ? "/paced.json" : "/unpaced.json")}
+                     + (paced ? QStringList{"--pace"} : QStringList{}));
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start();
+    if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return sim.canReadLine(); }, 15000)) {
+        std::printf("firmware download: %s did not start\n", qPrintable(sim.program()));
+        return {};
+    }
+    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    QVector<double> seconds;
+    {
+        DeviceSession session;
+        QString lastError;
+        QObject::connect(&session, &DeviceSession::errorShown, [&](const QString &t) { lastError = t; });
+        bool finished = false;
+        QObject::connect(&session, &DeviceSession::operationFinished, [&] { finished = true; });
+        bool opened = false;
+        QObject::connect(&session, &DeviceSession::portOpened, [&] { opened = true; });
+        session.openPort(port, 256000);
+        if (!QTest::qWaitFor([&] { return opened; }, 10000)) {
+            std::printf("firmware download: port %s did not open\n", qPrintable(port));
+            return {};
+        }
+        QLineEdit path;
+        QLabel error;
+        FileHeadBuilder heads(&session, {nullptr, stateDir + "/FileHeadInfo.json"});
+        FileTransfer transfer(&session, {nullptr});
+        FirmwarePanel panel(&session, &heads, &transfer, {nullptr, &path, &error});
+        path.setText(packagePath);
+
+        for (int r = 0; r < rounds; ++r) {
+            finished = false;
+            lastError.clear();
+            // A plain event loop, as the console runs: QTest::qWaitFor would
+            // sleep between its looks and hold up every answer.
+            QEventLoop loop;
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            QObject::connect(&session, &DeviceSession::operationFinished, &loop, &QEventLoop::quit);
+            QObject::connect(&session, &DeviceSession::errorShown, &loop, &QEventLoop::quit);
+            QElapsedTimer t;
+            t.start();
+            panel.download();
+            loop.exec();
+            if (!finished) {
+                std::printf("firmware download: import %d failed: %s\n", r + 1, qPrintable(lastError));
+                return {};
+            }
+            seconds.append(t.nsecsElapsed() / 1e9);
+        }
+        session.closePort();
+    }
+    sim.terminate();
+    sim.waitForFinished(10000);
+    return seconds;
 }
 
 } // namespace
@@ -75,59 +141,29 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    const int frames = 1 + 1 + xfer::chunkCount(body.size()) + 1;
 
-    QProcess sim;
-    sim.setProgram(QCoreApplication::applicationDirPath() + "/hearing-aid-sim");
-    sim.setArguments({"--pace", "--state", dir.filePath("sim.json")});
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start();
-    if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return sim.canReadLine(); }, 15000)) {
-        std::printf("firmware download: %s did not start\n", qPrintable(sim.program()));
+    // The device answering at once: what the console itself adds to every
+    // frame (and the simulator's own handling of it).
+    const QVector<double> unpaced = importRounds(packagePath, dir.path(), false, rounds);
+    if (unpaced.isEmpty())
         return 1;
-    }
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const double fastest = *std::min_element(unpaced.begin(), unpaced.end());
+    std::printf("firmware download, device answering at once: %d frames in %.3f s, %.3f ms a frame\n", frames,
+                fastest, 1000 * fastest / frames);
 
-    DeviceSession session;
-    QString lastError;
-    QObject::connect(&session, &DeviceSession::errorShown, [&](const QString &t) { lastError = t; });
-    bool finished = false;
-    QObject::connect(&session, &DeviceSession::operationFinished, [&] { finished = true; });
-    bool opened = false;
-    QObject::connect(&session, &DeviceSession::portOpened, [&] { opened = true; });
-    session.openPort(port, 256000);
-    if (!QTest::qWaitFor([&] { return opened; }, 10000)) {
-        std::printf("firmware download: port %s did not open\n", qPrintable(port));
+    const QVector<double> paced = importRounds(packagePath, dir.path(), true, rounds);
+    if (paced.isEmpty())
         return 1;
-    }
-
-    QLineEdit path;
-    QLabel error;
-    FileHeadBuilder heads(&session, {nullptr, dir.filePath("FileHeadInfo.json")});
-    FileTransfer transfer(&session, {nullptr});
-    FirmwarePanel panel(&session, &heads, &transfer, {nullptr, &path, &error});
-    path.setText(packagePath);
-
     const double idealS = exchangeBytes(header, body) * kBitsPerByte / kBaud;
     double best = 0;
-    for (int r = 0; r < rounds; ++r) {
-        finished = false;
-        lastError.clear();
-        QElapsedTimer t;
-        t.start();
-        panel.download();
-        if (!QTest::qWaitFor([&] { return finished || !lastError.isEmpty(); }, 120000) || !finished) {
-            std::printf("firmware download: round %d failed: %s\n", r + 1, qPrintable(lastError));
-            return 1;
-        }
-        const double s = t.nsecsElapsed() / 1e9;
-        const double ratio = idealS / s;
+    for (int r = 0; r < paced.size(); ++r) {
+        const double ratio = idealS / paced[r];
         best = qMax(best, ratio);
-        std::printf("firmware download %d: %d-byte image in %.3f s, line ideal %.3f s: %.1f%% of the line\n", r + 1,
-                    kImageSize, s, idealS, 100 * ratio);
+        std::printf("firmware download %d against --pace: %d-byte image in %.3f s, line ideal %.3f s: %.1f%% of the "
+                    "line (%.3f ms a frame over it)\n",
+                    r + 1, kImageSize, paced[r], idealS, 100 * ratio, 1000 * (paced[r] - idealS) / frames);
     }
     std::printf("firmware download: best %.1f%% of the line's ideal time (aim: at least 95%%)\n", 100 * best);
-    session.closePort();
-    sim.terminate();
-    sim.waitForFinished(10000);
     return 0;
 }
