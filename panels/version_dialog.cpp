@@ -48,7 +48,9 @@ void VersionDialog::query()
     m_dialog = new ShowFileHeadInfoDialog(m_w.dialogParent);
     m_dialogOpen = false;
     m_modeAnswers = 0;
-    m_expectedModes = m_session->paramSetCount();
+    // Counted once, so that a count read while the answers come in does not
+    // move the moment the dialog opens; the dialog has four mode groups.
+    m_expectedModes = qBound(0, m_session->paramSetCount(), 4);
 
     DeviceRequests op;
     op.append({cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0')});

@@ -165,6 +165,26 @@ private slots:
             return readState(statePath).value("files").toObject().value("firmware").toObject().value("header").toString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(storedHeader(), QString::fromLatin1(package.left(64).toHex()), kOperationTimeoutMs);
+
+        // A file with a header of another kind is refused, not packaged
+        // again, and the refusal outlasts the end of the header query.
+        const QByteArray cfgBody(512, '\3');
+        QVERIFY(writeFile(path("config.bin"), filehead::build(filehead::KindConfig, "CFG0001", "1.00.00", cfgBody) + cfgBody));
+        c.type(field, path("config.bin"));
+        c.dialogs.clear();
+        finished.clear();
+        QSignalSpy stopped(c.window->session(), &DeviceSession::errorShown);
+        before = sim.requestCount();
+        c.markStatus();
+        c.click("firmwareUpdataWriteBtn");
+        const QString refused = QStringLiteral("固件文件不合法，请重新选择");
+        QVERIFY2(c.waitStatus(refused), qPrintable(c.status()));
+        // Shown when refused and again when the queue runs empty.
+        QTRY_COMPARE(stopped.count(), 3);
+        QCOMPARE(c.status(), refused);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(c.dialogTexts(), QStringList{refused});
+        QTRY_COMPARE(sim.requests().mid(before), QStringList{"3/0x11"});
         QVERIFY(sim.stop());
     }
 
