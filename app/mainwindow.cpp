@@ -10,13 +10,16 @@
 #include "panels/eq_panel.h"
 #include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
+#include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
 #include "panels/flash_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
+#include "panels/ota_image_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
 #include "panels/statusstrip_panel.h"
+#include "panels/version_dialog.h"
 #include "panels/volume_panel.h"
 #include "panels/wdrc_panel.h"
 #include "session/devicesession.h"
@@ -235,6 +238,16 @@ void CHearingAidvMainWindow::buildPanels()
     // The worker's flash read destination follows the panel's reads.
     connect(m_flash, &FlashPanel::flashReadDestinationChanged, this, &CHearingAidvMainWindow::signalFlashToUiOrFile);
     connect(this, &CHearingAidvMainWindow::signalFlashToUiOrFile, s->worker(), &SerialWork::slotFlashReadToUiOrFile);
+    m_firmware = new FirmwarePanel(s, m_fileHeads, m_transfer,
+                                   {this, ui->firmwareUpdataFilePathlineEdit, ui->firmwareUpdataErrorLabel}, this);
+    m_otaImage = new OtaImagePanel(
+        s, m_fileHeads,
+        {this, ui->firmwareUpdataFilePathlineEdit, ui->configFilePathEdit, ui->exportArgCountBox,
+         {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
+          ui->AlgArgUpdataFilePathlineEdit_4},
+         QString()},
+        this);
+    m_version = new VersionDialog(s, {this}, this);
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }

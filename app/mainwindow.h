@@ -16,16 +16,19 @@ class CustomTabStyle;
 class EqPanel;
 class FileHeadBuilder;
 class FileTransfer;
+class FirmwarePanel;
 class ModeFilesPanel;
 class FlashPanel;
 class ModelPanel;
 class NrNliPanel;
+class OtaImagePanel;
 class PureTonePanel;
 class QKeyEvent;
 class QThread;
 class SerialPortPanel;
 class SerialWork;
 class StatusStripPanel;
+class VersionDialog;
 class VolumePanel;
 class WdrcPanel;
 
@@ -212,6 +215,14 @@ private slots:
     void on_confgWriteBtn_clicked();
     void on_configReadBtn_clicked();
 
+    // Firmware row, OTA image and the version query.
+    void on_firmwareUpdataBrowsFileBtn_clicked();
+    void on_firmwareUpdataFilePathlineEdit_textChanged(const QString &arg1);
+    void on_firmwareUpdataWriteBtn_clicked();
+    void on_OTADataSplicingBtn_clicked();
+    void on_OtaModelViewImageBtn_clicked();
+    void on_VersionBtn_clicked();
+
 protected:
     // F1 opens the user guide, then the key goes on as usual.
     void keyPressEvent(QKeyEvent *event) override;
@@ -249,6 +260,9 @@ private:
     ModelPanel *m_models = nullptr;
     ConfigFilePanel *m_configFile = nullptr;
     FlashPanel *m_flash = nullptr;
+    FirmwarePanel *m_firmware = nullptr;
+    OtaImagePanel *m_otaImage = nullptr;
+    VersionDialog *m_version = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

@@ -12,13 +12,16 @@
 #include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
 #include "panels/filehead_builder.h"
+#include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
 #include "panels/flash_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
+#include "panels/ota_image_panel.h"
 #include "panels/puretone_panel.h"
 #include "panels/serialport_panel.h"
 #include "panels/statusstrip_panel.h"
+#include "panels/version_dialog.h"
 #include "panels/volume_panel.h"
 #include "panels/wdrc_panel.h"
 #include "session/devicesession.h"
@@ -232,3 +235,11 @@ void CHearingAidvMainWindow::on_FlashFromTE_textChanged() { m_flash->writeTextEd
 void CHearingAidvMainWindow::on_flashOpenFIleBt_clicked() { m_flash->browseWriteFile(); }
 void CHearingAidvMainWindow::on_IsFileFullSizecheckBox_clicked(bool checked) { m_flash->wholeFileToggled(checked); }
 void CHearingAidvMainWindow::on_FlashFromFileBt_clicked() { m_flash->writeFromFile(); }
+
+// ---- firmware, OTA image, version ----
+void CHearingAidvMainWindow::on_firmwareUpdataBrowsFileBtn_clicked() { m_firmware->browse(); }
+void CHearingAidvMainWindow::on_firmwareUpdataFilePathlineEdit_textChanged(const QString &) { m_firmware->pathEdited(); }
+void CHearingAidvMainWindow::on_firmwareUpdataWriteBtn_clicked() { m_firmware->download(); }
+void CHearingAidvMainWindow::on_OTADataSplicingBtn_clicked() { m_otaImage->build(); }
+void CHearingAidvMainWindow::on_OtaModelViewImageBtn_clicked() { m_otaImage->preview(); }
+void CHearingAidvMainWindow::on_VersionBtn_clicked() { m_version->query(); }

@@ -178,6 +178,7 @@ int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uch
     m_readBack.name = nameOf(kind, index);
     m_readBack.target = m_session->lastFile();
     m_session->setTransferRunning(true);
+    m_session->setAwaitingMore(true);
     return 0;
 }
 
@@ -191,6 +192,7 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
         // Nothing stored (or nothing of ours): no data asked for, no file.
         rb.active = false;
         m_session->setTransferRunning(false);
+        m_session->setAwaitingMore(false);
         m_session->showErrorAtEnd(xfer::noHeaderMessage());
         return;
     }
@@ -228,6 +230,7 @@ void FileTransfer::finishReadBack()
     rb.active = false;
     // Every frame it queued has been answered.
     m_session->setTransferRunning(false);
+    m_session->setAwaitingMore(false);
     switch (rb.body.verdict(rb.header)) {
     case xfer::ReadBackVerdict::Complete:
         break;
@@ -249,6 +252,7 @@ void FileTransfer::finishReadBack()
 void FileTransfer::abandonReadBack(const QString &why)
 {
     m_readBack.active = false;
+    m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
     m_session->showError(why.isEmpty() ? incomplete : QStringLiteral("%1；%2").arg(why, incomplete));
 }

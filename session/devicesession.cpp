@@ -105,8 +105,21 @@ void DeviceSession::onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHa
     m_handlers.insert(key(cmd, subCmd), Handler{context, std::move(handler)});
 }
 
+void DeviceSession::divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
+                                  AnswerHandler handler)
+{
+    m_diversions.insert(key(cmd, subCmd), Diversion{context, std::move(active), std::move(handler)});
+}
+
 void DeviceSession::dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
 {
+    const auto diverted = m_diversions.constFind(key(cmd, subCmd));
+    if (diverted != m_diversions.constEnd() && diverted->context && diverted->active()) {
+        // A copy: the handler may open a dialog whose event loop registers more.
+        const AnswerHandler call = diverted->call;
+        call(payload);
+        return;
+    }
     const auto it = m_handlers.constFind(key(cmd, subCmd));
     if (it == m_handlers.constEnd() || !it->context)
         return;
@@ -145,17 +158,21 @@ void DeviceSession::queueEnded()
     // more since (a read-back asks for its chunks only once the device has
     // announced the length): then this is not the end, and the operation
     // under way reports when it really ends.
-    if (m_worker && m_worker->isBusy())
+    if (m_awaitingMore || (m_worker && m_worker->isBusy()))
         return;
     m_transferRunning = false;
-    emit operationFinished();
+    // An error held for the end takes the place of the success: the frames
+    // went through, but what the console made of them did not.
     if (!m_errorAtEnd.isEmpty())
         emit errorShown(std::exchange(m_errorAtEnd, QString()));
+    else
+        emit operationFinished();
 }
 
 void DeviceSession::stopQueue(const QString &why)
 {
     m_transferRunning = false;
+    m_awaitingMore = false;
     m_errorAtEnd.clear();
     emit queueStopped(why);
 }

@@ -55,6 +55,13 @@ public:
     // Hands an answer to its handler as if it had come off the line; the
     // window's fixed answer slots and the file previews go through here.
     void dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
+    // While `active()` holds, the answers to (cmd, subCmd) go to `handler`
+    // instead of the one registered with onAnswer: a query that borrows
+    // another panel's commands (the version query reads the transfers'
+    // header answers) takes their answers without that panel knowing. One
+    // diversion per command; it is dropped with its context object.
+    void divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
+                       AnswerHandler handler);
 
     // Messages for the status strip (red) and the "提示" box.
     void showError(const QString &text);
@@ -65,6 +72,9 @@ public:
     void showErrorAtEnd(const QString &text);
     // "操作成功" for what the console did by itself (a file written or shown).
     void showSuccess();
+    // What the console did next made good the error held for the end of
+    // the operation: the queue's end reports as usual again.
+    void dropHeldError() { m_errorAtEnd.clear(); }
     // The progress bar back to 0, before a transfer.
     void resetProgress();
 
@@ -110,6 +120,10 @@ public:
     // when the queue runs empty, stops on a refusal or a lost answer, or the
     // port closes.
     bool transferRunning() const { return m_transferRunning; }
+    // An operation that goes on after the worker's queue has run empty (a
+    // read-back asks for its chunks only once the device has announced the
+    // length): until it is cleared, an empty queue is not its end.
+    void setAwaitingMore(bool awaiting) { m_awaitingMore = awaiting; }
     void setTransferRunning(bool running) { m_transferRunning = running; }
 
     QString lastDirectory() const { return m_lastDirectory; }
@@ -166,6 +180,13 @@ private:
     SerialWork *m_worker = nullptr;
     QThread *m_thread = nullptr;
     QHash<quint16, Handler> m_handlers;
+    struct Diversion
+    {
+        QPointer<QObject> context;
+        std::function<bool()> active;
+        AnswerHandler call;
+    };
+    QHash<quint16, Diversion> m_diversions;
 
     int m_channelCount = 4;
     bool m_unsupportedCountReported = false;
@@ -177,6 +198,7 @@ private:
     int m_downloadTotal = 0;
     int m_readBackTotal = 0;
     bool m_transferRunning = false;
+    bool m_awaitingMore = false;
     QString m_lastDirectory;
     QString m_lastFile;
     QString m_errorAtEnd;

@@ -798,10 +798,12 @@ void TestConfigPanel::mismatchMessagesOutlastTheOperation()
     // must not hide what the check found.
     QStringList shown;
     connect(&t.session, &DeviceSession::errorShown, this, [&shown](const QString &s) { shown << s; });
+    // The last message comes again in place of the success.
     QSignalSpy success(&t.session, &DeviceSession::operationFinished);
     QCOMPARE(t.config->readAll(), 0);
-    QVERIFY(success.wait(5000));
+    QTRY_COMPARE(shown.size(), 3);
     QCOMPARE(shown, (QStringList{"左麦克风校验值有误!", "右受话器校验值有误!", "右受话器校验值有误!"}));
+    QCOMPARE(success.count(), 0);
     for (const calib::Component c : calib::kComponents)
         QCOMPARE(t.box(c)->currentText(), QString::fromLatin1(names[c]));
 
@@ -811,7 +813,7 @@ void TestConfigPanel::mismatchMessagesOutlastTheOperation()
     QCOMPARE(t.config->readAll(), 0);
     QTRY_COMPARE(shown.size(), 3);
     QCOMPARE(shown.last(), QStringLiteral("返回码：06 参数超出范围"));
-    QCOMPARE(success.count(), 1);
+    QCOMPARE(success.count(), 0);
 
     // ... and the next operation's success is not taken for it.
     shown.clear();

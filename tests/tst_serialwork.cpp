@@ -519,9 +519,13 @@ private slots:
         QCOMPARE(state.at(0).at(0).toBool(), false);
         QCOMPARE(link->statusMessages, QStringList{QStringLiteral("串口打开失败")});
 
-        QVERIFY(link->open(peer->slavePath()));
-        state.clear();
+        // The open reports its state before it has set the line up and
+        // reported that too: wait for both before reopening.
         QSignalSpy init(link->worker(), &SerialWork::signalInitUIData);
+        QVERIFY(link->open(peer->slavePath()));
+        QTRY_COMPARE(init.size(), 1);
+        init.clear();
+        state.clear();
         QVERIFY(link->open(peer->slavePath()));
         QTRY_COMPARE(state.size(), 2);
         QCOMPARE(state.at(0).at(0).toBool(), false);

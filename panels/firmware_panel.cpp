@@ -1,0 +1,163 @@
+#include "firmware_panel.h"
+
+#include "core/file_header.h"
+#include "core/filekinds.h"
+#include "core/firmware.h"
+#include "core/param_files.h"
+#include "core/transfer.h"
+#include "link/commands.h"
+#include "panels/file_transfer.h"
+#include "panels/filehead_builder.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+
+QString firmwareName()
+{
+    return fileKindNames.value(filehead::KindFirmware);
+}
+
+} // namespace
+
+FirmwarePanel::FirmwarePanel(DeviceSession *session, FileHeadBuilder *heads, FileTransfer *transfer,
+                             const Widgets &w, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_heads(heads)
+    , m_transfer(transfer)
+    , m_w(w)
+{
+    session->onAnswer(cmd::Update, cmd::update::ReadFirmwareHeader, this,
+                      [this](const QVector<uchar> &p) { headerAnswered(p); });
+    // A refused or lost header query leaves nothing to download.
+    connect(session, &DeviceSession::queueStopped, this, [this] { m_awaitingHeader = false; });
+}
+
+void FirmwarePanel::browse()
+{
+    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择镜像文件"),
+                                                  m_session->lastDirectory(), kBinFilter);
+    if (path.isEmpty())
+        return;
+    m_session->setLastFile(path);
+    m_session->setLastDirectory(QFileInfo(path).absolutePath());
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        qDebug() << "文件无法打开";
+        return;
+    }
+    m_w.path->setText(path);
+    m_w.path->setToolTip(path);
+}
+
+void FirmwarePanel::pathEdited()
+{
+    if (!m_w.error->text().isEmpty())
+        m_w.error->clear();
+}
+
+void FirmwarePanel::download()
+{
+    if (m_w.path->text().isEmpty()) {
+        m_session->showError(QStringLiteral("请选择一个固件文件"));
+        return;
+    }
+    // The header's answer starts the download, whose state belongs to one
+    // transfer at a time.
+    if (m_transfer->refuseWhileRunning())
+        return;
+    m_firmwarePath = m_w.path->text().trimmed();
+    if (m_session->send(cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0')) != 0)
+        return;
+    m_awaitingHeader = true;
+    m_session->setTransferRunning(true);
+}
+
+void FirmwarePanel::headerAnswered(const QVector<uchar> &answer)
+{
+    if (!m_awaitingHeader)
+        return;
+    m_awaitingHeader = false;
+    const fw::HeaderAnswer head = fw::parseHeaderAnswer(answer);
+    if (!head.ok)
+        m_session->showError(xfer::noHeaderMessage());
+    // A package made now carries this version; none when the device has no
+    // header, which the header dialog then refuses.
+    m_session->setFirmwareVersion(head.version);
+
+    // The query is answered: the download is the transfer now.
+    m_session->setTransferRunning(false);
+    QString said;
+    const QMetaObject::Connection listen =
+        connect(m_session, &DeviceSession::errorShown, this, [&said](const QString &text) { said = text; });
+    const int queued = m_transfer->downloadParamFile(filehead::KindFirmware, 0, cmd::Update,
+                                                     cmd::update::FirmwareStart, cmd::update::FirmwareData,
+                                                     m_firmwarePath);
+    disconnect(listen);
+    if (queued == 0)
+        return;
+    // The header query's queue ends right after this answer; what stopped
+    // the import must stay on screen instead of "操作成功".
+    if (!said.isEmpty())
+        m_session->showErrorAtEnd(said);
+
+    QFile file(m_firmwarePath);
+    if (file.open(QIODevice::ReadOnly) && filehead::check(file.readAll(), filehead::KindFirmware)
+                                              == filehead::Check::NoHeader)
+        makeProductionPackage();
+}
+
+void FirmwarePanel::makeProductionPackage()
+{
+    const QString name = firmwareName();
+    const QString path = m_w.path->text().trimmed();
+    if (path.isEmpty()) {
+        m_session->showError(QStringLiteral("请选择一个固件文件"));
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_session->showError(QStringLiteral("文件无法打开"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray image = fw::packageImage(bytes);
+    // A file of nothing but a header has no image to package either.
+    if (image.isEmpty()) {
+        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        return;
+    }
+
+    const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindFirmware, image);
+    if (!header)
+        return;
+    const QString target = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("保存生产封包文件"),
+                                                    m_session->lastDirectory(), kBinFilter);
+    if (target.isEmpty())
+        return;
+    m_session->setLastFile(target);
+    m_session->setLastDirectory(QFileInfo(target).absolutePath());
+    if (!pfile::saveWholeFile(target, *header + image)) {
+        m_session->showErrorAtEnd(pfile::writeFailedMessage(target));
+        return;
+    }
+    m_w.path->setText(target);
+    m_w.path->setToolTip(target);
+    // The missing header held for the end of the header query is mended.
+    m_session->dropHeldError();
+    m_session->showSuccess();
+}
