@@ -267,13 +267,13 @@ void CHearingAidvMainWindow::queueStartupReads()
         + m_algSwitch->switchReadRequests() + m_volume->volumeReadRequests() + m_nrNli->nliReadRequests()
         + m_algSwitch->paramSetReadRequests() + m_wdrc->readRequests() + m_nrNli->nrReadRequests()
         + m_eq->readRequests() + m_config->readAllRequests();
-    if (m_session->submit(op) != 0) {
-        qDebug() << "start-up reads refused: the port closed again";
-        return;
-    }
     // The configuration read-all ends the sequence; running it ends the
-    // report of "not supported" for the audio compensation.
+    // report of "not supported" for the audio compensation. Cleared before
+    // the frames go: the worker may have answered them all before this
+    // thread runs again.
     m_session->clearReportCfgAllUnsupported();
+    if (m_session->submit(op) != 0)
+        qDebug() << "start-up reads refused: the port closed again";
 }
 
 void CHearingAidvMainWindow::keyPressEvent(QKeyEvent *event)
