@@ -1,5 +1,6 @@
 #include "configfile_panel.h"
 
+#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
 #include "core/transfer.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
 
 } // namespace
 
@@ -54,12 +54,9 @@ void ConfigFilePanel::generate()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindConfig, *body);
     if (!header)
         return;
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("生成配置文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("生成配置文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     if (!pfile::saveWholeFile(path, *header + *body)) {
         m_session->showError(pfile::writeFailedMessage(path));
         return;
@@ -70,12 +67,9 @@ void ConfigFilePanel::generate()
 
 void ConfigFilePanel::preview()
 {
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("预览配置参数"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("预览配置参数"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -104,14 +98,11 @@ void ConfigFilePanel::preview()
 
 void ConfigFilePanel::browse()
 {
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择烧录的文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择烧录的文件"));
     if (path.isEmpty())
         return;
     m_w.path->setText(path);
     m_w.path->setToolTip(path);
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
 }
 
 void ConfigFilePanel::pathEdited()
@@ -138,12 +129,9 @@ void ConfigFilePanel::readBack()
 {
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("读取到文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("读取到文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     // The file itself is written only when the read-back ends whole.
     const xfer::Route r = xfer::configRoute();
     m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);

@@ -1,5 +1,6 @@
 #include "file_transfer.h"
 
+#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/param_files.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
 
 QString nameOf(int kind, uchar modeIndex)
 {
@@ -143,7 +143,7 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
         return false;
     }
     const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+                                                  m_session->lastDirectory(), paramfiles::binFilter());
     if (path.isEmpty())
         return false;
     QByteArray newHeader = header;

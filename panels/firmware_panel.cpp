@@ -1,5 +1,6 @@
 #include "firmware_panel.h"
 
+#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/firmware.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
 
 QString firmwareName()
 {
@@ -44,12 +44,9 @@ FirmwarePanel::FirmwarePanel(DeviceSession *session, FileHeadBuilder *heads, Fil
 
 void FirmwarePanel::browse()
 {
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择镜像文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择镜像文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         qDebug() << "文件无法打开";
@@ -145,12 +142,9 @@ void FirmwarePanel::makeProductionPackage()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindFirmware, image);
     if (!header)
         return;
-    const QString target = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("保存生产封包文件"),
-                                                    m_session->lastDirectory(), kBinFilter);
+    const QString target = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("保存生产封包文件"));
     if (target.isEmpty())
         return;
-    m_session->setLastFile(target);
-    m_session->setLastDirectory(QFileInfo(target).absolutePath());
     if (!pfile::saveWholeFile(target, *header + image)) {
         m_session->showErrorAtEnd(pfile::writeFailedMessage(target));
         return;

@@ -1,5 +1,6 @@
 #include "modefiles_panel.h"
 
+#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
 #include "core/transfer.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
 const QString kPreviewName = QStringLiteral("预览模式");
 
 } // namespace
@@ -69,12 +69,9 @@ void ModeFilesPanel::generate()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindMode, *body);
     if (!header)
         return;
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("生成模式文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("生成模式文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     if (!pfile::saveWholeFile(path, *header + *body)) {
         m_session->showError(pfile::writeFailedMessage(path));
         return;
@@ -84,12 +81,9 @@ void ModeFilesPanel::generate()
 
 void ModeFilesPanel::preview()
 {
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("预览模式文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("预览模式文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
 
     if (!QFileInfo::exists(path)) {
         m_session->showError(QStringLiteral("%1文件不存在").arg(kPreviewName));
@@ -145,12 +139,9 @@ void ModeFilesPanel::browse(int mode)
 {
     if (!validMode(mode))
         return;
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择模式%1文件").arg(mode),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         qDebug() << "文件无法打开";
@@ -190,12 +181,9 @@ void ModeFilesPanel::readBack(int mode)
     // Asked before the dialog, so nobody picks a file for nothing.
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("回读模式%1文件").arg(mode),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("回读模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     // The file itself is written only when the read-back ends whole.
     const xfer::Route r = *xfer::modeRoute(mode);
     m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);

@@ -1,5 +1,6 @@
 #include "ota_image_panel.h"
 
+#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/firmware.h"
 #include "core/ota_image.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
 
 FileHeadInfo infoOf(const ota::BlockInfo &b, int readType, int index)
 {
@@ -97,7 +97,7 @@ void OtaImagePanel::build()
     }
 
     const QString target = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("OTA封包文件"),
-                                                    m_session->lastDirectory(), kBinFilter);
+                                                    m_session->lastDirectory(), paramfiles::binFilter());
     if (target.isEmpty())
         return;
     if (!pfile::saveWholeFile(target, image.bytes)) {
@@ -109,12 +109,9 @@ void OtaImagePanel::build()
 
 void OtaImagePanel::preview()
 {
-    const QString path = Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择镜像文件"),
-                                                  m_session->lastDirectory(), kBinFilter);
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择镜像文件"));
     if (path.isEmpty())
         return;
-    m_session->setLastFile(path);
-    m_session->setLastDirectory(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
