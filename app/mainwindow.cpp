@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "datapaths.h"
 #include "ui_chearingaidvmainwindow.h"
 
 #include "link/commands.h"
@@ -181,7 +182,7 @@ void CHearingAidvMainWindow::buildPanels()
     // file panels; each file panel gets the other panels' payloads and show
     // functions from here.
     m_fileHeads = new FileHeadBuilder(
-        s, {this, QCoreApplication::applicationDirPath() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
+        s, {this, datapaths::writableFolder() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
     m_transfer = new FileTransfer(s, {this}, this);
     ModeFilesPanel::Sources modeSources;
     modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
@@ -287,7 +288,7 @@ QString CHearingAidvMainWindow::settingsFilePath()
     const QString chosen = qEnvironmentVariable(kSettingsFileVariable);
     if (!chosen.isEmpty())
         return chosen;
-    return QCoreApplication::applicationDirPath() + QLatin1String(settingsfile::kRelativePath);
+    return datapaths::writableFolder() + QLatin1String(settingsfile::kRelativePath);
 }
 
 void CHearingAidvMainWindow::loadSettings()
@@ -298,7 +299,7 @@ void CHearingAidvMainWindow::loadSettings()
     const std::optional<QJsonObject> root = settingsfile::load(path, &missing, &error);
     if (!root) {
         // A broken file must not blank every field: the window stays as built.
-        qWarning() << "settings file" << path << "not used:" << error;
+        qInfo() << "settings file" << path << "not used:" << error;
         return;
     }
     if (missing)
@@ -335,7 +336,7 @@ void CHearingAidvMainWindow::saveSettings()
     // The window is going away, so the log is the only place left to say it;
     // the previous file stays whole.
     if (!settingsfile::save(path, root, &error))
-        qWarning() << "settings file" << path << "not written:" << error;
+        qInfo() << "settings file" << path << "not written:" << error;
 }
 
 void CHearingAidvMainWindow::closeEvent(QCloseEvent *event)

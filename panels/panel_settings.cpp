@@ -43,11 +43,11 @@ bool applyText(const QJsonObject &root, const char *group, const char *key, QLin
     const std::optional<QString> value = settingsfile::text(root, group, key);
     if (!value) {
         if (present(root, group, key))
-            qWarning() << "settings:" << group << key << "is not a text; the field keeps its value";
+            qInfo() << "settings:" << group << key << "is not a text; the field keeps its value";
         return false;
     }
     if (!acceptsText(field, *value)) {
-        qWarning() << "settings:" << group << key << "holds" << *value
+        qInfo() << "settings:" << group << key << "holds" << *value
                    << "which the field does not accept; the field keeps its value";
         return false;
     }
@@ -60,11 +60,11 @@ bool applyIndex(const QJsonObject &root, const char *group, const char *key, QCo
     const std::optional<int> value = settingsfile::index(root, group, key);
     if (!value) {
         if (present(root, group, key))
-            qWarning() << "settings:" << group << key << "is not a whole number; the list keeps its choice";
+            qInfo() << "settings:" << group << key << "is not a whole number; the list keeps its choice";
         return false;
     }
     if (*value < 0 || *value >= box->count()) {
-        qWarning() << "settings:" << group << key << "=" << *value << "is not an entry of the list ("
+        qInfo() << "settings:" << group << key << "=" << *value << "is not an entry of the list ("
                    << box->count() << "entries); the list keeps its choice";
         return false;
     }

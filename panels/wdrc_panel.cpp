@@ -583,7 +583,7 @@ void WdrcPanel::restoreFrom(const QJsonObject &root)
         if (i >= 0)
             m_w.channelCount->setCurrentIndex(i);
         else
-            qWarning() << "settings: WDRCData ChannelCount" << *count
+            qInfo() << "settings: WDRCData ChannelCount" << *count
                        << "is not a channel count of the list; the rows stay as they are";
     }
 }

@@ -287,7 +287,7 @@ void TestSettingsFile::brokenOrPartialFilesKeepFieldsAsBuilt()
     const QString path = m_dir.filePath(QStringLiteral("partial.json"));
     QVERIFY(writeBytes(path, bytes));
     if (keptKeys == QStringList{"*"})
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* not used")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("settings file .* not used")));
     QVERIFY(build(path));
     const bool keepAll = keptKeys == QStringList{"*"};
     for (const Key &k : allKeys()) {
@@ -322,7 +322,7 @@ void TestSettingsFile::closingWhereNothingCanBeWrittenSaysSoInTheLog()
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("readonly")), "not a folder"));
     const QString path = m_dir.filePath(QStringLiteral("readonly/JsonFile/cfgFile.json"));
     QVERIFY(build(path));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* not written")));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("settings file .* not written")));
     fx.window->close();
     QVERIFY(!fx.window->isVisible());
     QVERIFY(!QFile::exists(path));
