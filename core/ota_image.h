@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -80,6 +81,40 @@ struct Image {
 // longer than the image) and more than kMaxModes modes: moving every later
 // slot would make an image the device reads wrongly.
 Image buildImage(const Pieces &pieces);
+
+// A file read for an image, its header checked against `kind`
+// (filehead::KindRaw: no header, the whole file is the body). `error` says
+// what is wrong, in the words the console shows; `boxed`: also in a box, since
+// the technician must choose another file. header and body are filled only
+// when there is no error. `modeIndex` names a mode file in the messages.
+struct FileRead {
+    QByteArray header;
+    QByteArray body;
+    QString error;
+    bool boxed = false;
+
+    bool ok() const { return error.isEmpty(); }
+};
+FileRead readFile(const QString &path, uchar kind, uchar modeIndex = 0);
+
+// The files an image is made of, as the technician names them.
+struct PieceFiles {
+    QString firmware;  // production package
+    QString config;
+    QStringList modes; // modes 1 ... count
+};
+// The pieces of an image: img_base.bin when fixedImageFolder(appDir) has one,
+// the fixed images there, then the firmware, the modes and the configuration,
+// read and checked in that order; the first failure stops it. `when` is left
+// to the caller.
+struct PiecesRead {
+    Pieces pieces;
+    QString error;
+    bool boxed = false;
+
+    bool ok() const { return error.isEmpty(); }
+};
+PiecesRead readPieces(const PieceFiles &files, const QString &appDir = QString());
 
 // One block's fields for the version dialog.
 struct BlockInfo {
