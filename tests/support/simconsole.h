@@ -6,8 +6,9 @@
 // list, and the test works the window with clicks and keys only.
 //
 // The window, its dialogs, lookups and clicks come from the GUI test-support
-// library (support/windowtest.h); this adds the simulator process, its state
-// file and a bare client for the line.
+// library (support/windowtest.h), the simulator process from
+// support/simprocess.h; this adds its state file and a bare client for the
+// line.
 
 #include "support/simprocess.h"
 #include "support/windowtest.h"
