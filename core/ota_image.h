@@ -11,8 +11,9 @@
 
 // The OTA image: one flash image holding the fixed images shipped in
 // "OTAData", three copies of the firmware package, the mode files and the
-// configuration file, each in a slot of its own. Bytes in, bytes out: reading
-// and checking the files is the caller's business.
+// configuration file, each in a slot of its own. buildImage is bytes in,
+// bytes out; readPieces reads and checks the files it is made of, for the
+// window and the station tool alike.
 //
 //   0x00000  dummy.bin (1 KiB)           0x8A000  mode blocks 1..4 (4 KiB each)
 //   0x00400  ram1.bin (3 KiB)            0x8E000  configuration block

@@ -173,6 +173,19 @@ class TestCli : public QObject
         return true;
     }
 
+    // A run on the simulator's port that returns once the simulator has seen
+    // the port closed again, as a next run on the same port needs: a close
+    // it took note of only after the next run had opened the port would drop
+    // that run's first request with the connection.
+    Run runOn(Sim &sim, const QStringList &args)
+    {
+        const int closes = sim.closesSeen();
+        Run r = runCli(args);
+        if (!QTest::qWaitFor([&] { return sim.closesSeen() > closes; }, 10000))
+            r.err += QStringLiteral("\n(the simulator did not see the port closed)");
+        return r;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -200,7 +213,7 @@ private slots:
         const QString port = sim.path();
         QString why;
 
-        Run r = runCli({"--json", "--port", port, "versions"});
+        Run r = runOn(sim, {"--json", "--port", port, "versions"});
         QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QJsonArray files = r.json.value("files").toArray();
         // The factory device: its firmware, no files, four parameter sets.
@@ -224,7 +237,7 @@ private slots:
         };
         for (const Download &d : downloads) {
             const int before = sim.requestCount();
-            r = runCli(QStringList{"--json", "--port", port, "download"} + d.args);
+            r = runOn(sim, QStringList{"--json", "--port", port, "download"} + d.args);
             QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
             // Nothing on standard error: no failure, and no progress into a pipe.
             QCOMPARE(r.err, QString());
@@ -253,7 +266,7 @@ private slots:
         }
 
         // Text output: one line per file; the configuration set three sets.
-        r = runCli({"--port", port, "versions"});
+        r = runOn(sim, {"--port", port, "versions"});
         QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
@@ -265,14 +278,14 @@ private slots:
         QVERIFY2(lines.at(4).startsWith("mode 3") && lines.at(4).contains(xfer::noHeaderMessage()), qPrintable(r.out));
 
         // Read-backs bring the stored files back; one never stored leaves no file.
-        r = runCli({"--json", "--port", port, "read-back", "--mode", "2", path("back-mode2.bin")});
+        r = runOn(sim, {"--json", "--port", port, "read-back", "--mode", "2", path("back-mode2.bin")});
         QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QCOMPARE(readFile(path("back-mode2.bin")), readFile(path("mode16.bin")));
         QCOMPARE(r.json.value("code").toString(), QStringLiteral("MODE016"));
-        r = runCli({"--port", port, "read-back", "--config", path("back-config.bin")});
+        r = runOn(sim, {"--port", port, "read-back", "--config", path("back-config.bin")});
         QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
         QCOMPARE(readFile(path("back-config.bin")), readFile(path("config.bin")));
-        r = runCli({"--json", "--port", port, "read-back", "--mode", "1", path("back-mode1.bin")});
+        r = runOn(sim, {"--json", "--port", port, "read-back", "--mode", "1", path("back-mode1.bin")});
         QVERIFY2(r.exitCode == 4 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QCOMPARE(errorOf(r), xfer::noHeaderMessage());
         QVERIFY(!QFile::exists(path("back-mode1.bin")));
@@ -358,10 +371,10 @@ private slots:
     {
         Sim sim;
         QVERIFY(startSim(sim, {"--lose-download-every", "2"}));
-        Run r = runCli({"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16.bin")});
+        Run r = runOn(sim, {"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16.bin")});
         QString why;
         QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
-        r = runCli({"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16b.bin")});
+        r = runOn(sim, {"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16b.bin")});
         QVERIFY2(r.exitCode == 6 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QCOMPARE(r.json.value("verified").toBool(true), false);
         // The code "MODE016" stored, "MODE017" sent: header byte 14.
