@@ -9,7 +9,6 @@
 #include "panels/config_panel.h"
 #include "panels/configfile_panel.h"
 #include "panels/eq_panel.h"
-#include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
@@ -25,6 +24,7 @@
 #include "panels/wdrc_panel.h"
 #include "core/settings_file.h"
 #include "session/devicesession.h"
+#include "session/file_transfer.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/changetaborder.h"
 #include "widgets/customtabstyle.h"
@@ -183,7 +183,7 @@ void CHearingAidvMainWindow::buildPanels()
     // functions from here.
     m_fileHeads = new FileHeadBuilder(
         s, {this, datapaths::writableFolder() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
-    m_transfer = new FileTransfer(s, {this}, this);
+    m_transfer = new FileTransfer(s, this);
     ModeFilesPanel::Sources modeSources;
     modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
     modeSources.nrPayload = [this] { return m_nrNli->nrPayloadFromPanel(); };
@@ -248,7 +248,7 @@ void CHearingAidvMainWindow::buildPanels()
     m_firmware = new FirmwarePanel(s, m_fileHeads, m_transfer,
                                    {this, ui->firmwareUpdataFilePathlineEdit, ui->firmwareUpdataErrorLabel}, this);
     m_otaImage = new OtaImagePanel(
-        s, m_fileHeads,
+        s,
         {this, ui->firmwareUpdataFilePathlineEdit, ui->configFilePathEdit, ui->exportArgCountBox,
          {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
           ui->AlgArgUpdataFilePathlineEdit_4},

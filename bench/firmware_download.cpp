@@ -11,10 +11,10 @@
 #include "link/commands.h"
 #include "link/frame.h"
 #include "link/resulttexts.h"
-#include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "panels/firmware_panel.h"
 #include "session/devicesession.h"
+#include "session/file_transfer.h"
 #include "sim/device.h"
 
 #include <QApplication>

@@ -1,8 +1,11 @@
 #include "core/ota_image.h"
 
 #include "core/file_header.h"
+#include "core/filekinds.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 namespace ota {
 
@@ -113,6 +116,91 @@ Image buildImage(const Pieces &p)
         putBlock(image, kModeOffset + n * kBlockSize, p.modes[n].header, stamp, p.modes[n].body);
     putBlock(image, kConfigOffset, p.config.header, stamp, p.config.body);
     out.bytes = image;
+    return out;
+}
+
+FileRead readFile(const QString &path, uchar kind, uchar modeIndex)
+{
+    FileRead r;
+    const QString name = kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(kind);
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        r.error = QStringLiteral("%1文件不存在").arg(name);
+        return r;
+    }
+    if (info.size() == 0) {
+        r.error = QStringLiteral("%1文件为空").arg(name);
+        return r;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("文件无法打开");
+        return r;
+    }
+    switch (filehead::check(f.readAll(), kind, &r.header, &r.body)) {
+    case filehead::Check::Ok:
+        break;
+    case filehead::Check::NoHeader:
+        // Also a file shorter than a header.
+        r.error = QStringLiteral("%1文件不含文件头，请重新选择").arg(name);
+        break;
+    case filehead::Check::WrongKind:
+        r.error = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        r.boxed = true;
+        break;
+    case filehead::Check::Tampered:
+        r.error = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        r.boxed = true;
+        break;
+    }
+    return r;
+}
+
+PiecesRead readPieces(const PieceFiles &files, const QString &appDir)
+{
+    PiecesRead out;
+    Pieces &pieces = out.pieces;
+    // Reads one piece into *header (unless null) and *body; false, with the
+    // failure in `out`, when it cannot be used.
+    auto take = [&out](const QString &path, uchar kind, uchar modeIndex, QByteArray *header, QByteArray *body) {
+        const FileRead r = readFile(path, kind, modeIndex);
+        if (!r.ok()) {
+            out.error = r.error;
+            out.boxed = r.boxed;
+            return false;
+        }
+        if (header)
+            *header = r.header;
+        *body = r.body;
+        return true;
+    };
+
+    const QString basePath = fixedImagePath(QStringLiteral("img_base"), appDir);
+    if (QFileInfo::exists(basePath)) {
+        QFile base(basePath);
+        if (!base.open(QIODevice::ReadOnly)) {
+            out.error = QStringLiteral("文件无法打开");
+            return out;
+        }
+        pieces.imgBase = base.readAll();
+    }
+    const struct {
+        const char *name;
+        QByteArray *bytes;
+    } fixed[] = {{"dummy", &pieces.dummy}, {"ram1", &pieces.ram1}, {"bootloader", &pieces.bootloader}};
+    for (const auto &f : fixed) {
+        if (!take(fixedImagePath(QLatin1String(f.name), appDir), filehead::KindRaw, 0, nullptr, f.bytes))
+            return out;
+    }
+    if (!take(files.firmware, filehead::KindFirmware, 0, &pieces.firmware.header, &pieces.firmware.body))
+        return out;
+    for (int n = 0; n < files.modes.size(); ++n) {
+        File mode;
+        if (!take(files.modes.at(n), filehead::KindMode, uchar(n), &mode.header, &mode.body))
+            return out;
+        pieces.modes.append(mode);
+    }
+    take(files.config, filehead::KindConfig, 0, &pieces.config.header, &pieces.config.body);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -10,8 +11,9 @@
 
 // The OTA image: one flash image holding the fixed images shipped in
 // "OTAData", three copies of the firmware package, the mode files and the
-// configuration file, each in a slot of its own. Bytes in, bytes out: reading
-// and checking the files is the caller's business.
+// configuration file, each in a slot of its own. buildImage is bytes in,
+// bytes out; readPieces reads and checks the files it is made of, for the
+// window and the station tool alike.
 //
 //   0x00000  dummy.bin (1 KiB)           0x8A000  mode blocks 1..4 (4 KiB each)
 //   0x00400  ram1.bin (3 KiB)            0x8E000  configuration block
@@ -80,6 +82,40 @@ struct Image {
 // longer than the image) and more than kMaxModes modes: moving every later
 // slot would make an image the device reads wrongly.
 Image buildImage(const Pieces &pieces);
+
+// A file read for an image, its header checked against `kind`
+// (filehead::KindRaw: no header, the whole file is the body). `error` says
+// what is wrong, in the words the console shows; `boxed`: also in a box, since
+// the technician must choose another file. header and body are filled only
+// when there is no error. `modeIndex` names a mode file in the messages.
+struct FileRead {
+    QByteArray header;
+    QByteArray body;
+    QString error;
+    bool boxed = false;
+
+    bool ok() const { return error.isEmpty(); }
+};
+FileRead readFile(const QString &path, uchar kind, uchar modeIndex = 0);
+
+// The files an image is made of, as the technician names them.
+struct PieceFiles {
+    QString firmware;  // production package
+    QString config;
+    QStringList modes; // modes 1 ... count
+};
+// The pieces of an image: img_base.bin when fixedImageFolder(appDir) has one,
+// the fixed images there, then the firmware, the modes and the configuration,
+// read and checked in that order; the first failure stops it. `when` is left
+// to the caller.
+struct PiecesRead {
+    Pieces pieces;
+    QString error;
+    bool boxed = false;
+
+    bool ok() const { return error.isEmpty(); }
+};
+PiecesRead readPieces(const PieceFiles &files, const QString &appDir = QString());
 
 // One block's fields for the version dialog.
 struct BlockInfo {

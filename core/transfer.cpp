@@ -204,6 +204,34 @@ QString transferBusyMessage()
     return QStringLiteral("文件传输尚未完成，请稍后再试");
 }
 
+QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteArray &readBack)
+{
+    if (sent == readBack)
+        return QString();
+    const QString lead = QStringLiteral("%1文件回读校验不符：").arg(name);
+    const int common = qMin(sent.size(), readBack.size());
+    int at = 0;
+    while (at < common && sent.at(at) == readBack.at(at))
+        ++at;
+    if (at == common) {
+        // One is the other cut short.
+        const int sentBody = qMax(0, sent.size() - filehead::kHeaderSize);
+        const int readBody = qMax(0, readBack.size() - filehead::kHeaderSize);
+        return lead + QStringLiteral("数据长度不同（下载%1字节，回读%2字节）").arg(sentBody).arg(readBody);
+    }
+    const bool inHeader = at < filehead::kHeaderSize;
+    const auto hex = [](char c) { return QStringLiteral("%1").arg(uchar(c), 2, 16, QLatin1Char('0')).toUpper(); };
+    return lead + QStringLiteral("%1偏移%2处不同（下载0x%3，回读0x%4）")
+                      .arg(inHeader ? QStringLiteral("文件头") : QStringLiteral("数据"))
+                      .arg(inHeader ? at : at - filehead::kHeaderSize)
+                      .arg(hex(sent.at(at)), hex(readBack.at(at)));
+}
+
+QString verifyMatchMessage(const QString &name)
+{
+    return QStringLiteral("%1文件回读校验一致").arg(name);
+}
+
 std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload)
 {
     if (payload.size() < kStartPayloadSize)

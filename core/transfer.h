@@ -123,6 +123,13 @@ QString readBackCrcMessage(const QString &name);
 // A second transfer while the frames of one are still queued.
 QString transferBusyMessage();
 
+// A download checked by reading it back: `sent` is the header and body that
+// went to the device, `readBack` the file that came back. Empty when they are
+// the same byte for byte, else where they first differ ("%1文件回读校验不符：
+// ..."); `name` is the file's name in messages ("配置", "模式1" ...).
+QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteArray &readBack);
+QString verifyMatchMessage(const QString &name); // "%1文件回读校验一致"
+
 // --- device side ----------------------------------------------------------------
 
 // The download start record as a device takes it. Nothing in it is judged

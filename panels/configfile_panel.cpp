@@ -7,9 +7,9 @@
 #include "core/param_files.h"
 #include "core/transfer.h"
 #include "link/commands.h"
-#include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "session/devicesession.h"
+#include "session/file_transfer.h"
 #include "widgets/dialogs.h"
 
 #include <QFile>

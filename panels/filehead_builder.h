@@ -32,13 +32,6 @@ public:
     // other kinds keep theirs; the file is replaced whole or not at all.
     bool saveFileHeadInfo(int type, const QString &version, const QString &code);
 
-    // Reads a file the packages are made of and validates its header against
-    // `kind` (KindRaw: no header, the whole file is the body), saying what is
-    // wrong in the status (and in a box where the user must choose again).
-    // 0 and header/body filled when valid, -1 otherwise. `modeIndex` names a
-    // mode file in the messages.
-    int checkFileHead(uchar modeIndex, int kind, const QString &path, QByteArray *body, QByteArray *header);
-
     QString jsonPath() const { return m_w.jsonPath; }
 
 private:

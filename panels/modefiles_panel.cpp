@@ -7,9 +7,9 @@
 #include "core/param_files.h"
 #include "core/transfer.h"
 #include "link/commands.h"
-#include "panels/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "session/devicesession.h"
+#include "session/file_transfer.h"
 #include "widgets/dialogs.h"
 
 #include <QComboBox>
@@ -35,6 +35,15 @@ ModeFilesPanel::ModeFilesPanel(DeviceSession *session, FileHeadBuilder *heads, F
     , m_w(w)
     , m_src(sources)
 {
+    // A mode file that does not state its channel count, for a device of 32:
+    // the technician decides whether to update it and where it goes.
+    transfer->setChannelUpdateTarget([this](const QString &name) -> std::optional<QString> {
+        if (!Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), xfer::channelUpdateQuestion(name),
+                                    QStringLiteral("更新")))
+            return std::nullopt;
+        return Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"), m_session->lastDirectory(),
+                                        paramfiles::binFilter());
+    });
     connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int modeIndex, const QString &path) {
         if (modeIndex < 0 || modeIndex >= m_w.paths.size())
             return;

@@ -1,11 +1,9 @@
 #include "ota_image_panel.h"
 
 #include "panels/paramfile_dialogs.h"
-#include "core/file_header.h"
 #include "core/firmware.h"
 #include "core/ota_image.h"
 #include "core/param_files.h"
-#include "panels/filehead_builder.h"
 #include "panels/showfileheadinfodialog.h"
 #include "session/devicesession.h"
 #include "widgets/dialogs.h"
@@ -13,7 +11,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -26,10 +23,9 @@ FileHeadInfo infoOf(const ota::BlockInfo &b, int readType, int index)
 
 } // namespace
 
-OtaImagePanel::OtaImagePanel(DeviceSession *session, FileHeadBuilder *heads, const Widgets &w, QObject *parent)
+OtaImagePanel::OtaImagePanel(DeviceSession *session, const Widgets &w, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_heads(heads)
     , m_w(w)
 {
 }
@@ -54,40 +50,17 @@ void OtaImagePanel::build()
         }
     }
 
-    ota::Pieces pieces;
-    const QString basePath = ota::fixedImagePath(QStringLiteral("img_base"), m_w.appDir);
-    if (QFileInfo::exists(basePath)) {
-        QFile base(basePath);
-        if (!base.open(QIODevice::ReadOnly)) {
-            m_session->showError(QStringLiteral("文件无法打开"));
-            return;
-        }
-        pieces.imgBase = base.readAll();
-    }
-    const struct {
-        const char *name;
-        QByteArray *bytes;
-    } fixed[] = {{"dummy", &pieces.dummy}, {"ram1", &pieces.ram1}, {"bootloader", &pieces.bootloader}};
-    for (const auto &f : fixed) {
-        if (m_heads->checkFileHead(0, filehead::KindRaw, ota::fixedImagePath(QLatin1String(f.name), m_w.appDir),
-                                   f.bytes, nullptr)
-            != 0)
-            return;
-    }
-    if (m_heads->checkFileHead(0, filehead::KindFirmware, firmwarePath, &pieces.firmware.body,
-                               &pieces.firmware.header)
-        != 0)
+    ota::PieceFiles files{firmwarePath, configPath, {}};
+    for (int n = 1; n <= modeCount; ++n)
+        files.modes.append(m_w.modePaths.at(n - 1)->text().trimmed());
+    ota::PiecesRead read = ota::readPieces(files, m_w.appDir);
+    if (!read.ok()) {
+        m_session->showError(read.error);
+        if (read.boxed)
+            m_session->showInformation(read.error);
         return;
-    for (int n = 1; n <= modeCount; ++n) {
-        ota::File mode;
-        if (m_heads->checkFileHead(uchar(n - 1), filehead::KindMode, m_w.modePaths.at(n - 1)->text().trimmed(),
-                                   &mode.body, &mode.header)
-            != 0)
-            return;
-        pieces.modes.append(mode);
     }
-    if (m_heads->checkFileHead(0, filehead::KindConfig, configPath, &pieces.config.body, &pieces.config.header) != 0)
-        return;
+    ota::Pieces &pieces = read.pieces;
     // One moment for the three firmware copies and every block.
     pieces.when = QDateTime::currentDateTime();
     const ota::Image image = ota::buildImage(pieces);

@@ -5,7 +5,6 @@
 #include <QVector>
 
 class DeviceSession;
-class FileHeadBuilder;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -29,13 +28,12 @@ public:
         QString appDir;                    // where "OTAData" is; empty: the program's folder
     };
 
-    OtaImagePanel(DeviceSession *session, FileHeadBuilder *heads, const Widgets &w, QObject *parent = nullptr);
+    OtaImagePanel(DeviceSession *session, const Widgets &w, QObject *parent = nullptr);
 
     void build();
     void preview();
 
 private:
     DeviceSession *m_session;
-    FileHeadBuilder *m_heads;
     Widgets m_w;
 };

@@ -167,6 +167,7 @@ void DeviceSession::queueEnded()
         emit errorShown(std::exchange(m_errorAtEnd, QString()));
     else
         emit operationFinished();
+    emit operationEnded();
 }
 
 void DeviceSession::stopQueue(const QString &why)

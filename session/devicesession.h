@@ -154,6 +154,10 @@ signals:
     void deviceStatusChanged(const QString &text);
     void operationStarted();
     void operationFinished();
+    // The operation's queue ran out: right after operationFinished, or after
+    // the error held for the end (which takes the success's place). A queue
+    // that stops instead says so with queueStopped.
+    void operationEnded();
     void answerResult(uchar cmd, uchar subCmd, uchar result);
     // A transfer chunk acknowledged (nBarType 1) or read (0).
     void transferProgress(int size, int nBarType);

@@ -26,19 +26,22 @@ QByteArray VirtualHearingAid::handleUpdate(uchar sub, const QByteArray &p)
         answer = m_files.downloadStart(filehead::KindFirmware, p, &changed);
         break;
     case update::FirmwareData:
-        answer = m_files.downloadData(filehead::KindFirmware, p, m_state, m_options.oldFirmware, &changed);
+        answer = m_files.downloadData(filehead::KindFirmware, p, m_state, m_options.oldFirmware,
+                                      m_options.loseDownloadEvery, &changed);
         break;
     case update::ConfigFileStart:
         answer = m_files.downloadStart(filehead::KindConfig, p, &changed);
         break;
     case update::ConfigFileData:
-        answer = m_files.downloadData(filehead::KindConfig, p, m_state, m_options.oldFirmware, &changed);
+        answer = m_files.downloadData(filehead::KindConfig, p, m_state, m_options.oldFirmware,
+                                      m_options.loseDownloadEvery, &changed);
         break;
     case update::ModeFileStart:
         answer = m_files.downloadStart(filehead::KindMode, p, &changed);
         break;
     case update::ModeFileData:
-        answer = m_files.downloadData(filehead::KindMode, p, m_state, m_options.oldFirmware, &changed);
+        answer = m_files.downloadData(filehead::KindMode, p, m_state, m_options.oldFirmware,
+                                      m_options.loseDownloadEvery, &changed);
         break;
     case update::ConfigReadBackStart: return m_files.readBackStart(filehead::KindConfig, p);
     case update::ConfigReadBackData: return m_files.readBackData(filehead::KindConfig, p);

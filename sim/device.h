@@ -37,6 +37,7 @@ public:
         QString firmwareVersion = QStringLiteral("1.02.03");
         QString firmwareCode = QStringLiteral("HA10001");
         quint32 noiseSeed = 20240315;    // makes the "measured" noise level reproducible
+        int loseDownloadEvery = 0;       // every Nth whole file download is acknowledged, not stored
     };
 
     static constexpr int kFlashSize = int(sim::FlashMemory::kSize);

@@ -105,8 +105,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption failOpt(QStringLiteral("fail-cmd"),
         QStringLiteral("Answer command G:S with result CODE and do nothing, e.g. 2:0x11=0x06 (repeatable)."),
         QStringLiteral("G:S=CODE"));
+    const QCommandLineOption loseOpt(QStringLiteral("lose-download-every"),
+        QStringLiteral("Acknowledge every Nth file download that arrives whole, but keep the file before."),
+        QStringLiteral("N"));
     parser.addOptions({channelsOpt, stateOpt, linkOpt, paceOpt, traceOpt, oldFwOpt, fwVersionOpt,
-                       dropOpt, crcOpt, seqOpt, garbageOpt, delayOpt, failOpt});
+                       dropOpt, crcOpt, seqOpt, garbageOpt, delayOpt, failOpt, loseOpt});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         printError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -115,6 +118,8 @@ int main(int argc, char *argv[])
 
     VirtualHearingAid::Options options;
     options.oldFirmware = parser.isSet(oldFwOpt);
+    if (!countOption(parser, loseOpt, &options.loseDownloadEvery))
+        return 2;
     if (parser.isSet(fwVersionOpt)) {
         const QString v = parser.value(fwVersionOpt);
         if (!VirtualHearingAid::isFirmwareVersion(v)) {

@@ -33,6 +33,7 @@ void StoredFiles::reset(const QString &firmwareCode, const QString &firmwareVers
     m_configFile = File();
     m_modeFiles = {};
     m_transfer = Transfer();
+    m_wholeDownloads = 0;
     m_readBackMode = -1;
     m_configReadBackStarted = false;
 }
@@ -105,7 +106,7 @@ QByteArray StoredFiles::downloadStart(uchar kind, const QByteArray &p, bool *cha
 }
 
 QByteArray StoredFiles::downloadData(uchar kind, const QByteArray &p, DeviceState &state, bool oldFirmware,
-                                     bool *changed)
+                                     int loseEvery, bool *changed)
 {
     *changed = false;
     Transfer &t = m_transfer;
@@ -125,6 +126,8 @@ QByteArray StoredFiles::downloadData(uchar kind, const QByteArray &p, DeviceStat
     m_transfer = Transfer();
     if (crc16Modbus(finished.file.body) != filehead::bodyCrc(finished.file.header))
         return code(result::CrcError);
+    if (loseEvery > 0 && ++m_wholeDownloads % quint64(loseEvery) == 0)
+        return ok();
 
     uchar r = result::Ok;
     if (kind == filehead::KindMode)

@@ -34,7 +34,10 @@ public:
     // was stored (and with it, for parameter files, the settings changed).
     QByteArray firmwareHeader(const QByteArray &p) const;
     QByteArray downloadStart(uchar kind, const QByteArray &p, bool *changed);
-    QByteArray downloadData(uchar kind, const QByteArray &p, DeviceState &state, bool oldFirmware,
+    // `loseEvery` > 0: every that many downloads that arrive whole are
+    // acknowledged but neither stored nor applied (a flash write that fails
+    // without a word); the file and settings before stay.
+    QByteArray downloadData(uchar kind, const QByteArray &p, DeviceState &state, bool oldFirmware, int loseEvery,
                             bool *changed);
     QByteArray readBackStart(uchar kind, const QByteArray &p);
     QByteArray readBackData(uchar kind, const QByteArray &p) const;
@@ -71,6 +74,7 @@ private:
     File m_configFile;
     std::array<File, ops::kParamSetCount> m_modeFiles;
     Transfer m_transfer;
+    quint64 m_wholeDownloads = 0; // downloads that arrived whole and correct
     int m_readBackMode = -1; // mode index of the last mode read-back start
     bool m_configReadBackStarted = false;
 };

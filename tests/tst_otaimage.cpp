@@ -2,7 +2,9 @@
 #include "core/ota_image.h"
 
 #include "core/file_header.h"
+#include "core/filekinds.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ota;
@@ -287,6 +289,64 @@ private slots:
         QVERIFY2(img.ok(), qPrintable(img.error));
         QCOMPARE(img.bytes.mid(0x400, p.ram1.size()), p.ram1);
         QVERIFY(allZero(img.bytes.mid(0xD1000)));
+    }
+
+    // Which part of a file the check for an image looks at, and what it says.
+    void readFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("modeIndex");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("status"); // "" = valid
+        QTest::addColumn<bool>("box");
+        const QByteArray body = filled(300, 9);
+        const QByteArray mode = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body) + body;
+        const QByteArray config = filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", body) + body;
+        QByteArray unprotected = mode;
+        for (int at : {8, 16, 24, 27, 30, 63}) // code, version, length field, reserved
+            unprotected[at] = char(unprotected[at] ^ 0x5A);
+        QByteArray tampered = mode;
+        tampered[64 + 299] = char(tampered[64 + 299] ^ 1);
+        QTest::newRow("valid mode file") << 1 << 2 << mode << "" << false;
+        QTest::newRow("header fields not protected") << 1 << 2 << unprotected << "" << false;
+        QTest::newRow("body changed") << 1 << 0 << tampered << "模式1文件已篡改，请重新选择" << true;
+        QTest::newRow("configuration file as mode 1") << 1 << 0 << config << "模式1文件不合法，请重新选择" << true;
+        QTest::newRow("mode file as configuration") << 2 << 0 << mode << "配置文件不合法，请重新选择" << true;
+        QTest::newRow("no magic") << 2 << 0 << QByteArray("KORVEx") + config.mid(6) << "配置文件不含文件头，请重新选择" << false;
+        QTest::newRow("shorter than a header") << 0 << 0 << mode.left(63) << "固件文件不含文件头，请重新选择" << false;
+        QTest::newRow("empty") << 2 << 0 << QByteArray() << "配置文件为空" << false;
+        QTest::newRow("raw: anything") << 99 << 0 << QByteArray("xyz") << "" << false;
+        QTest::newRow("raw, empty: no name") << 99 << 0 << QByteArray() << "文件为空" << false;
+    }
+    void readFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, modeIndex);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, status);
+        QFETCH(bool, box);
+        fillFileKindNames();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("check.bin"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        const FileRead r = ota::readFile(path, uchar(kind), uchar(modeIndex));
+        QCOMPARE(r.error, status);
+        QCOMPARE(r.boxed, box);
+        if (status.isEmpty()) {
+            QCOMPARE(r.body, kind == 99 ? file : file.mid(64));
+            QCOMPARE(r.header, kind == 99 ? QByteArray() : file.left(64));
+        } else {
+            QVERIFY(r.header.isEmpty() && r.body.isEmpty());
+        }
+    }
+
+    void readFileOfAMissingFile()
+    {
+        fillFileKindNames();
+        QCOMPARE(ota::readFile(QStringLiteral("/nonexistent/nothing.bin"), 1, 3).error, QStringLiteral("模式4文件不存在"));
     }
 };
 

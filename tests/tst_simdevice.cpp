@@ -821,6 +821,29 @@ private slots:
         QCOMPARE(readBack(con, update::ModeReadBackStart, update::ModeReadBackData, 1), goodHeader + goodBody);
     }
 
+    // Every second whole download is acknowledged but lost: the file and the
+    // settings from before stay, and the count goes on across kinds.
+    void lostDownloadsKeepTheFileBefore()
+    {
+        VirtualHearingAid::Options o = withChannels(8);
+        o.loseDownloadEvery = 2;
+        Console &con = fresh(o);
+        const QByteArray oldBody = modeBody(8, 20, -6, 0, 0, -2);
+        const QByteArray oldHeader = filehead::build(filehead::KindMode, "OLD0001", "1.00.00", oldBody);
+        QCOMPARE(download(con, update::ModeFileStart, update::ModeFileData, 0, oldHeader, oldBody), uchar(0));
+        const QByteArray before = con.snapshot();
+
+        const QByteArray newBody = modeBody(8, 40, -20, 3, 3, -9);
+        const QByteArray newHeader = filehead::build(filehead::KindMode, "NEW0001", "1.00.01", newBody);
+        QCOMPARE(download(con, update::ModeFileStart, update::ModeFileData, 0, newHeader, newBody), uchar(0));
+        QCOMPARE(con.snapshot(), before);
+        QCOMPARE(readBack(con, update::ModeReadBackStart, update::ModeReadBackData, 0), oldHeader + oldBody);
+
+        // The third is stored again.
+        QCOMPARE(download(con, update::ModeFileStart, update::ModeFileData, 0, newHeader, newBody), uchar(0));
+        QCOMPARE(readBack(con, update::ModeReadBackStart, update::ModeReadBackData, 0), newHeader + newBody);
+    }
+
     void readBackChunksOutsideTheBody_data()
     {
         QTest::addColumn<quint32>("chunkIndex");

@@ -456,6 +456,39 @@ private slots:
         QVERIFY(!transferBusyMessage().isEmpty());
     }
 
+    // Where a read-back first differs from the download it checks.
+    void verifyMismatch_data()
+    {
+        QTest::addColumn<QByteArray>("readBack");
+        QTest::addColumn<QString>("message");
+        const QByteArray body = sampleBody(600);
+        const QByteArray sent = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body) + body;
+        QByteArray code = sent;
+        code[8] = 'X';
+        QByteArray lastByte = sent;
+        lastByte[64 + 599] = char(0x0F);
+        QTest::newRow("same") << sent << QString();
+        QTest::newRow("header code") << code
+                                     << QStringLiteral("模式2文件回读校验不符：文件头偏移8处不同（下载0x41，回读0x58）");
+        QTest::newRow("last body byte") << lastByte
+                                        << QStringLiteral("模式2文件回读校验不符：数据偏移599处不同（下载0x90，回读0x0F）");
+        QTest::newRow("body cut short") << sent.left(64 + 512)
+                                        << QStringLiteral("模式2文件回读校验不符：数据长度不同（下载600字节，回读512字节）");
+        QTest::newRow("body longer") << sent + QByteArray(3, '\0')
+                                     << QStringLiteral("模式2文件回读校验不符：数据长度不同（下载600字节，回读603字节）");
+        QTest::newRow("nothing") << QByteArray()
+                                 << QStringLiteral("模式2文件回读校验不符：数据长度不同（下载600字节，回读0字节）");
+    }
+    void verifyMismatch()
+    {
+        QFETCH(QByteArray, readBack);
+        QFETCH(QString, message);
+        const QByteArray body = sampleBody(600);
+        const QByteArray sent = filehead::build(filehead::KindMode, "ABC1234", "1.02.03", body) + body;
+        QCOMPARE(xfer::verifyMismatch(QStringLiteral("模式2"), sent, readBack), message);
+        QCOMPARE(verifyMatchMessage("配置"), QStringLiteral("配置文件回读校验一致"));
+    }
+
     void channelCheck_data()
     {
         QTest::addColumn<int>("bodySize");

@@ -1,12 +1,10 @@
 #include "file_transfer.h"
 
-#include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/param_files.h"
 #include "link/commands.h"
 #include "session/devicesession.h"
-#include "widgets/dialogs.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -30,10 +28,9 @@ QByteArray dataOf(const QVector<uchar> &answer)
 
 } // namespace
 
-FileTransfer::FileTransfer(DeviceSession *session, const Widgets &w, QObject *parent)
+FileTransfer::FileTransfer(DeviceSession *session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_w(w)
 {
     using namespace cmd::update;
     for (uchar start : {ConfigReadBackStart, ModeReadBackStart}) {
@@ -67,6 +64,7 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
         return -1;
     m_session->resetProgress();
     m_session->setDownloadTotal(0);
+    m_lastDownload.clear();
 
     const QString name = nameOf(kind, modeIndex);
     if (!QFileInfo::exists(path)) {
@@ -119,6 +117,7 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
     op.append({cmd::Algorithm, cmd::alg::ReadChannelCount, {}});
     if (m_session->submit(op) != 0)
         return -1;
+    m_lastDownload = header + body;
     m_session->setTransferRunning(true);
     return 0;
 }
@@ -137,13 +136,13 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
     case xfer::ChannelCheck::AskUpdate:
         break;
     }
-    if (!Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), xfer::channelUpdateQuestion(name),
-                                QStringLiteral("更新"))) {
+    const std::optional<QString> target =
+        m_channelUpdateTarget ? m_channelUpdateTarget(name) : std::optional<QString>();
+    if (!target) {
         m_session->showError(xfer::channelUpdateRefused(name));
         return false;
     }
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"),
-                                                  m_session->lastDirectory(), paramfiles::binFilter());
+    const QString path = *target;
     if (path.isEmpty())
         return false;
     QByteArray newHeader = header;
@@ -159,7 +158,7 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
     return true;
 }
 
-int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uchar dataSub)
+int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uchar dataSub, ReadBackTo to)
 {
     if (refuseWhileRunning())
         return -1;
@@ -176,7 +175,8 @@ int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uch
     m_readBack.startSub = startSub;
     m_readBack.dataSub = dataSub;
     m_readBack.name = nameOf(kind, index);
-    m_readBack.target = m_session->lastFile();
+    m_readBack.toFile = to == ReadBackTo::LastFile;
+    m_readBack.target = m_readBack.toFile ? m_session->lastFile() : QString();
     m_session->setTransferRunning(true);
     m_session->setAwaitingMore(true);
     return 0;
@@ -194,6 +194,7 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
         m_session->setTransferRunning(false);
         m_session->setAwaitingMore(false);
         m_session->showErrorAtEnd(xfer::noHeaderMessage());
+        emit readBackEnded(ReadBackOutcome::NothingStored, QByteArray());
         return;
     }
     rb.started = true;
@@ -236,17 +237,26 @@ void FileTransfer::finishReadBack()
         break;
     case xfer::ReadBackVerdict::Incomplete:
         m_session->showErrorAtEnd(xfer::readBackIncompleteMessage(rb.name));
+        emit readBackEnded(ReadBackOutcome::Incomplete, QByteArray());
         return;
     case xfer::ReadBackVerdict::CrcMismatch:
         m_session->showErrorAtEnd(xfer::readBackCrcMessage(rb.name));
+        emit readBackEnded(ReadBackOutcome::CrcMismatch, QByteArray());
         return;
     }
-    if (!pfile::saveWholeFile(rb.target, rb.header + rb.body.bytes())) {
+    const QByteArray file = rb.header + rb.body.bytes();
+    if (!rb.toFile) {
+        emit readBackEnded(ReadBackOutcome::Kept, file);
+        return;
+    }
+    if (!pfile::saveWholeFile(rb.target, file)) {
         m_session->showErrorAtEnd(pfile::writeFailedMessage(rb.target));
+        emit readBackEnded(ReadBackOutcome::WriteFailed, QByteArray());
         return;
     }
-    qInfo().noquote() << "read back" << rb.name << "into" << rb.target << (64 + rb.body.bytes().size()) << "bytes";
+    qInfo().noquote() << "read back" << rb.name << "into" << rb.target << file.size() << "bytes";
     // "操作成功" follows when the queue runs empty.
+    emit readBackEnded(ReadBackOutcome::Written, file);
 }
 
 void FileTransfer::abandonReadBack(const QString &why)
@@ -255,4 +265,5 @@ void FileTransfer::abandonReadBack(const QString &why)
     m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
     m_session->showError(why.isEmpty() ? incomplete : QStringLiteral("%1；%2").arg(why, incomplete));
+    emit readBackEnded(ReadBackOutcome::Abandoned, QByteArray());
 }

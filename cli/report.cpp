@@ -1,0 +1,105 @@
+#include "report.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+void put(FILE *to, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+} // namespace
+
+QString exitClass(Exit code)
+{
+    switch (code) {
+    case Ok: return QStringLiteral("ok");
+    case Usage: return QStringLiteral("usage");
+    case FileRefused: return QStringLiteral("file-refused");
+    case DeviceRefused: return QStringLiteral("device-refused");
+    case NoAnswer: return QStringLiteral("no-answer");
+    case VerifyMismatch: return QStringLiteral("verify-mismatch");
+    }
+    return QString();
+}
+
+Report::Report(const QString &command, bool json)
+    : m_command(command)
+    , m_json(json)
+{
+}
+
+void Report::line(const QString &text)
+{
+    if (!m_json)
+        put(stdout, text);
+}
+
+Exit Report::fail(Exit code, const QString &message)
+{
+    if (m_exit == Ok) {
+        m_exit = code;
+        m_message = message;
+    }
+    return m_exit;
+}
+
+int Report::finish()
+{
+    if (m_exit != Ok)
+        put(stderr, QStringLiteral("hearing-aid-cli: %1").arg(m_message));
+    if (m_json) {
+        QJsonObject out = m_fields;
+        out.insert(QStringLiteral("command"), m_command);
+        out.insert(QStringLiteral("ok"), m_exit == Ok);
+        out.insert(QStringLiteral("exitCode"), int(m_exit));
+        if (m_exit != Ok) {
+            out.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("class"), exitClass(m_exit)},
+                                                            {QStringLiteral("message"), m_message}});
+        }
+        std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
+        std::fflush(stdout);
+    }
+    return int(m_exit);
+}
+
+Progress::Progress()
+    : m_terminal(::isatty(STDERR_FILENO) == 1)
+{
+}
+
+Progress::~Progress()
+{
+    done();
+}
+
+void Progress::show(const QString &what, qint64 done, qint64 total)
+{
+    if (!m_terminal)
+        return;
+    const int percent = total > 0 ? int(100 * done / total) : 100;
+    const QString text = QStringLiteral("\r%1: %2/%3 bytes (%4%)").arg(what).arg(done).arg(total).arg(percent);
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    m_open = true;
+}
+
+void Progress::done()
+{
+    if (!m_open)
+        return;
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    m_open = false;
+}
+
+} // namespace cli

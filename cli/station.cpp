@@ -1,0 +1,378 @@
+#include "station.h"
+
+#include "core/alg_bytes.h"
+#include "core/config_codec.h"
+#include "core/file_header.h"
+#include "core/filekinds.h"
+#include "core/firmware.h"
+#include "core/transfer.h"
+#include "core/wdrc_codec.h"
+#include "link/commands.h"
+#include "link/resulttexts.h"
+#include "session/devicesession.h"
+#include "session/version_query.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QTimer>
+
+namespace cli {
+
+namespace {
+
+constexpr int kBaudRate = 256000;
+// Far beyond the worker's response timer: only a stuck operation gets here.
+constexpr int kQuietMs = 4 * SerialWork::kResponseTimeoutMs;
+
+QString kindKey(int kind)
+{
+    switch (kind) {
+    case filehead::KindFirmware: return QStringLiteral("firmware");
+    case filehead::KindConfig: return QStringLiteral("config");
+    case filehead::KindMode: return QStringLiteral("mode");
+    }
+    return QString();
+}
+
+// "配置", "模式1", "固件": the file's name in the console's messages.
+QString nameOf(const Target &t)
+{
+    return t.kind == filehead::KindMode ? modeFileNames.value(uchar(t.mode - 1)) : fileKindNames.value(uchar(t.kind));
+}
+
+// "config", "mode 1", "firmware": the file in the tool's own lines.
+QString labelOf(int kind, int mode)
+{
+    return kind == filehead::KindMode ? QStringLiteral("mode %1").arg(mode) : kindKey(kind);
+}
+
+xfer::Route routeOf(const Target &t)
+{
+    switch (t.kind) {
+    case filehead::KindFirmware: return xfer::firmwareRoute();
+    case filehead::KindMode: return *xfer::modeRoute(t.mode);
+    default: return xfer::configRoute();
+    }
+}
+
+// A stored time stamp as "yyyy/MM/dd hh:mm:ss"; "" when it is none.
+QString timeText(const QByteArray &stamp)
+{
+    return fw::displayTime(stamp).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// Code, version and body length of a whole file (header first).
+QJsonObject headerFields(const QByteArray &file)
+{
+    const QByteArray header = file.left(filehead::kHeaderSize);
+    return {{QStringLiteral("code"), filehead::code(header)},
+            {QStringLiteral("version"), filehead::version(header)},
+            {QStringLiteral("bodyBytes"), qMax(0, file.size() - filehead::kHeaderSize)}};
+}
+
+void insertAll(QJsonObject &into, const QJsonObject &from)
+{
+    for (auto it = from.begin(); it != from.end(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+} // namespace
+
+Station::Station(Report &report, QObject *parent)
+    : QObject(parent)
+    , m_report(report)
+    , m_session(new DeviceSession(this))
+    , m_transfer(new FileTransfer(m_session, this))
+    , m_versions(new VersionQuery(m_session, this))
+{
+    DeviceSession *s = m_session;
+    connect(s, &DeviceSession::portOpened, this, [this] { m_portOpened = true; });
+    connect(s, &DeviceSession::portStateChanged, this, [this](bool open) {
+        if (!open)
+            m_portClosed = true;
+    });
+    connect(s, &DeviceSession::errorShown, this, [this](const QString &text) { m_lastError = text; });
+    connect(s, &DeviceSession::informationShown, this, [this](const QString &text) { m_lastInformation = text; });
+    connect(s, &DeviceSession::answerResult, this, [this](uchar c, uchar sub, uchar result) {
+        if (!decideAnswer(c, sub, result, m_session->reportCfgAllUnsupported()).goOn)
+            m_refused = true;
+    });
+    connect(s, &DeviceSession::operationEnded, this, [this] { m_ended = true; });
+    connect(s, &DeviceSession::queueStopped, this, [this](const QString &why) {
+        m_stopped = true;
+        m_stopWhy = why;
+    });
+    connect(m_transfer, &FileTransfer::readBackEnded, this,
+            [this](FileTransfer::ReadBackOutcome outcome, const QByteArray &file) {
+                m_readBack = outcome;
+                m_readBackFile = file;
+            });
+
+    // What the window's panels do with these answers, as far as the session
+    // needs it: the channel count decides the mode files' check, the
+    // parameter-set count how many modes the version query asks for.
+    s->onAnswer(cmd::Algorithm, cmd::alg::ReadChannelCount, this, [s](const QVector<uchar> &p) {
+        if (const std::optional<int> n = algo::decodeWdrcChannelCount(algo::answerBody(p)))
+            s->setChannelCount(*n);
+    });
+    connect(s, &DeviceSession::channelCountDefaulted, this, [s] { s->setChannelCount(algo::kMaxWdrcChannels); });
+    s->onAnswer(cmd::Config, cmd::config::ReadParamSetCount, this, [s](const QVector<uchar> &p) {
+        if (const std::optional<int> n = cfg::decodeParamSetCountAnswer(p))
+            s->setParamSetCount(*n);
+    });
+
+    connect(s, &DeviceSession::progressReset, this, [this] { m_progressDone = 0; });
+    connect(s, &DeviceSession::transferProgress, this, [this](int size, int type) {
+        const qint64 total = type == 1 ? m_session->downloadTotal() : m_session->readBackTotal();
+        m_progressDone = qMin(total, m_progressDone + size);
+        m_progress.show(m_progressWhat, m_progressDone, total);
+    });
+}
+
+Station::~Station()
+{
+    m_progress.done();
+}
+
+bool Station::waitFor(const std::function<bool()> &done)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(kQuietMs);
+    bool timedOut = false;
+    connect(&quiet, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    const auto look = [&] {
+        quiet.start();
+        if (done())
+            loop.quit();
+    };
+    DeviceSession *s = m_session;
+    connect(s, &DeviceSession::answerResult, &loop, look);
+    connect(s, &DeviceSession::operationEnded, &loop, look);
+    connect(s, &DeviceSession::queueStopped, &loop, look);
+    connect(s, &DeviceSession::portOpened, &loop, look);
+    connect(s, &DeviceSession::portStateChanged, &loop, look);
+    quiet.start();
+    loop.exec();
+    return !timedOut;
+}
+
+Exit Station::open(const QString &port)
+{
+    m_report.fields().insert(QStringLiteral("port"), port);
+    m_portOpened = m_portClosed = false;
+    m_session->openPort(port, kBaudRate);
+    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened) {
+        const QString said = m_lastError.isEmpty() ? QStringLiteral("串口打开失败") : m_lastError;
+        return m_report.fail(NoAnswer, QStringLiteral("%1: %2").arg(said, port));
+    }
+    return Ok;
+}
+
+Station::Outcome Station::run(const std::function<int()> &start, Exit refused)
+{
+    m_ended = m_stopped = m_refused = false;
+    m_stopWhy.clear();
+    m_lastError.clear();
+    m_lastInformation.clear();
+    m_readBack = FileTransfer::ReadBackOutcome::Abandoned;
+    m_readBackFile.clear();
+    if (start() != 0) {
+        if (!m_session->isPortOpen())
+            return {NoAnswer, m_lastInformation.isEmpty() ? m_lastError : m_lastInformation};
+        return {refused, m_lastError};
+    }
+    if (!waitFor([this] { return m_ended || m_stopped; }))
+        return {NoAnswer, QStringLiteral("设备无响应")};
+    m_progress.done();
+    if (!m_stopped)
+        return {Ok, QString()};
+    // A refusal says its result code; anything else that stops a queue is
+    // the line: a lost answer, one out of turn, a port that went away.
+    const QString why = m_lastError.isEmpty() ? m_stopWhy : m_lastError;
+    return {m_refused ? DeviceRefused : NoAnswer, why.isEmpty() ? QStringLiteral("串口被拔出") : why};
+}
+
+Exit Station::readChannelCount()
+{
+    const Outcome o = run([this] { return m_session->send(cmd::Algorithm, cmd::alg::ReadChannelCount); }, NoAnswer);
+    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+}
+
+Exit Station::readParamSetCount()
+{
+    const Outcome o = run([this] { return m_session->send(cmd::Config, cmd::config::ReadParamSetCount); }, NoAnswer);
+    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+}
+
+Exit Station::versions()
+{
+    if (readParamSetCount() != Ok)
+        return m_report.failed();
+    QJsonArray files;
+    const QMetaObject::Connection listen = connect(
+        m_versions, &VersionQuery::headerAnswered, this, [&](int kind, int mode, const fw::HeaderAnswer &head) {
+            QJsonObject f{{QStringLiteral("kind"), kindKey(kind)}, {QStringLiteral("present"), head.ok}};
+            if (kind == filehead::KindMode)
+                f.insert(QStringLiteral("mode"), mode);
+            QString text = QStringLiteral("%1").arg(labelOf(kind, mode), -9);
+            if (head.ok) {
+                f.insert(QStringLiteral("code"), head.code);
+                f.insert(QStringLiteral("version"), head.version);
+                f.insert(QStringLiteral("time"), timeText(head.timeStamp));
+                f.insert(QStringLiteral("timeStamp"), QString::fromLatin1(head.timeStamp));
+                text += QStringLiteral(" %1 %2 %3").arg(head.code, -8).arg(head.version, -8).arg(timeText(head.timeStamp));
+            } else {
+                text += QStringLiteral(" -  (%1)").arg(xfer::noHeaderMessage());
+            }
+            files.append(f);
+            m_report.line(text.trimmed());
+        });
+    const Outcome o = run([this] { return m_versions->start(); }, NoAnswer);
+    disconnect(listen);
+    m_versions->finish();
+    m_report.fields().insert(QStringLiteral("files"), files);
+    // A file the device never received is part of the answer, not a failure.
+    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+}
+
+Exit Station::download(const Target &target, const QString &path, const DownloadOptions &options)
+{
+    QJsonObject &f = m_report.fields();
+    f.insert(QStringLiteral("kind"), kindKey(target.kind));
+    if (target.kind == filehead::KindMode)
+        f.insert(QStringLiteral("mode"), target.mode);
+    f.insert(QStringLiteral("file"), path);
+
+    // The channel count the mode file is checked against, as the window has
+    // it from its start-up reads.
+    if (target.kind == filehead::KindMode) {
+        if (readChannelCount() != Ok)
+            return m_report.failed();
+        f.insert(QStringLiteral("deviceChannels"), m_session->channelCount());
+    }
+
+    bool asked = false;
+    m_transfer->setChannelUpdateTarget([&](const QString &) -> std::optional<QString> {
+        asked = true;
+        if (options.updateChannelCount.isEmpty())
+            return std::nullopt;
+        return options.updateChannelCount;
+    });
+    QString updated;
+    const QMetaObject::Connection listen = connect(m_transfer, &FileTransfer::modeFileUpdated, this,
+                                                   [&](int, const QString &to) { updated = to; });
+    const xfer::Route r = routeOf(target);
+    m_progressWhat = QStringLiteral("download %1").arg(labelOf(target.kind, target.mode));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome o = run(
+        [&] { return m_transfer->downloadParamFile(target.kind, r.index, cmd::Update, r.start, r.data, path); },
+        FileRefused);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    disconnect(listen);
+    m_transfer->setChannelUpdateTarget(nullptr);
+    if (!updated.isEmpty()) {
+        f.insert(QStringLiteral("updatedFile"), updated);
+        m_report.line(QStringLiteral("%1 made for 32 channels: %2").arg(labelOf(target.kind, target.mode), updated));
+    }
+    if (o.exit == FileRefused) {
+        QString message = o.message;
+        if (asked && options.updateChannelCount.isEmpty())
+            message += QStringLiteral(" (--update-channel-count OUT writes the file for 32 channels to OUT and "
+                                      "downloads that)");
+        QFile file(path);
+        if (target.kind == filehead::KindFirmware && file.open(QIODevice::ReadOnly)
+            && filehead::check(file.readAll(), filehead::KindFirmware) == filehead::Check::NoHeader)
+            message += QStringLiteral(" (an image without a header becomes a production package in the console: "
+                                      "OTA tab, firmware row, 导入)");
+        return m_report.fail(FileRefused, message);
+    }
+    if (o.exit != Ok)
+        return m_report.fail(o.exit, o.message);
+
+    const QByteArray sent = m_transfer->lastDownload();
+    insertAll(f, headerFields(sent));
+    f.insert(QStringLiteral("seconds"), seconds);
+    m_report.line(QStringLiteral("downloaded %1: %2 %3, %4 bytes in %5 s")
+                      .arg(labelOf(target.kind, target.mode), filehead::code(sent), filehead::version(sent))
+                      .arg(sent.size() - filehead::kHeaderSize)
+                      .arg(seconds, 0, 'f', 2));
+    return options.verify ? verify(target) : Ok;
+}
+
+Exit Station::verify(const Target &target)
+{
+    const QByteArray sent = m_transfer->lastDownload();
+    const xfer::Route r = routeOf(target);
+    m_progressWhat = QStringLiteral("verify %1").arg(labelOf(target.kind, target.mode));
+    const Outcome o = run(
+        [&] {
+            return m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData,
+                                             FileTransfer::ReadBackTo::Memory);
+        },
+        NoAnswer);
+    QJsonObject &f = m_report.fields();
+    using RB = FileTransfer::ReadBackOutcome;
+    if (m_readBack == RB::Abandoned)
+        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message);
+    f.insert(QStringLiteral("verified"), false);
+    if (m_readBack != RB::Kept) {
+        // Nothing, or nothing whole, came back of what the device acknowledged.
+        return m_report.fail(VerifyMismatch, o.message.isEmpty() ? m_lastError : o.message);
+    }
+    const QString name = nameOf(target);
+    const QString mismatch = xfer::verifyMismatch(name, sent, m_readBackFile);
+    if (!mismatch.isEmpty())
+        return m_report.fail(VerifyMismatch, mismatch);
+    f.insert(QStringLiteral("verified"), true);
+    m_report.line(xfer::verifyMatchMessage(name));
+    return Ok;
+}
+
+Exit Station::readBack(const Target &target, const QString &out)
+{
+    QJsonObject &f = m_report.fields();
+    f.insert(QStringLiteral("kind"), kindKey(target.kind));
+    if (target.kind == filehead::KindMode)
+        f.insert(QStringLiteral("mode"), target.mode);
+    f.insert(QStringLiteral("file"), out);
+
+    const xfer::Route r = routeOf(target);
+    m_session->setLastFile(out);
+    m_progressWhat = QStringLiteral("read back %1").arg(labelOf(target.kind, target.mode));
+    const Outcome o = run([&] { return m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData); },
+                          NoAnswer);
+    using RB = FileTransfer::ReadBackOutcome;
+    switch (m_readBack) {
+    case RB::Written:
+    case RB::Kept:
+        break;
+    case RB::NothingStored:
+    case RB::Incomplete:
+    case RB::CrcMismatch:
+        return m_report.fail(DeviceRefused, m_lastError);
+    case RB::WriteFailed:
+        return m_report.fail(FileRefused, m_lastError);
+    case RB::Abandoned:
+        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message);
+    }
+    if (o.exit != Ok)
+        return m_report.fail(o.exit, o.message);
+    insertAll(f, headerFields(m_readBackFile));
+    m_report.line(QStringLiteral("read back %1 into %2: %3 %4, %5 bytes")
+                      .arg(labelOf(target.kind, target.mode), out, filehead::code(m_readBackFile),
+                           filehead::version(m_readBackFile))
+                      .arg(m_readBackFile.size() - filehead::kHeaderSize));
+    return Ok;
+}
+
+} // namespace cli

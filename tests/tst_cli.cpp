@@ -1,0 +1,495 @@
+// test-links: hacore halink
+// The station tool end to end: hearing-aid-cli (path in HAC_CLI) runs as its
+// own process against the hearing-aid-sim program, as a station script runs
+// it. Every command, its JSON read back as JSON, and one exit code per
+// failure class: a refused file, a refusing device, a lost answer, a
+// read-back that differs from the download, a wrong command line.
+
+#include "support/modesample.h"
+#include "support/simprocess.h"
+
+#include "core/calibration.h"
+#include "core/config_codec.h"
+#include "core/file_header.h"
+#include "core/ota_image.h"
+#include "core/param_files.h"
+#include "core/transfer.h"
+#include "link/resulttexts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace e2e;
+
+namespace {
+
+// A station script's view of one run.
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QJsonObject json; // with --json
+};
+
+Run runCli(const QStringList &args)
+{
+    Run r;
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("HAC_CLI"));
+    p.setArguments(args);
+    QSignalSpy finished(&p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    p.start();
+    if (!p.waitForStarted(10000)) {
+        r.err = QStringLiteral("%1 did not start: %2").arg(p.program(), p.errorString());
+        return r;
+    }
+    // An event loop meanwhile, so that the simulator's trace is read too.
+    if (!finished.wait(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    if (args.contains(QStringLiteral("--json")))
+        r.json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    return r;
+}
+
+QString describe(const Run &r)
+{
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+const char *exitClass(int code)
+{
+    switch (code) {
+    case 2: return "usage";
+    case 3: return "file-refused";
+    case 4: return "device-refused";
+    case 5: return "no-answer";
+    case 6: return "verify-mismatch";
+    }
+    return "";
+}
+
+// The JSON says what the exit code says.
+bool jsonAgrees(const Run &r, QString *why)
+{
+    const QJsonObject &j = r.json;
+    const bool ok = r.exitCode == 0;
+    if (j.value("exitCode").toInt(-1) != r.exitCode || j.value("ok").toBool(!ok) != ok) {
+        *why = QStringLiteral("JSON does not match the exit code: %1").arg(r.out);
+        return false;
+    }
+    const QJsonObject error = j.value("error").toObject();
+    if (ok != error.isEmpty() || (!ok && error.value("class").toString() != QLatin1String(exitClass(r.exitCode)))) {
+        *why = QStringLiteral("error object wrong: %1").arg(r.out);
+        return false;
+    }
+    return true;
+}
+
+QString errorOf(const Run &r)
+{
+    return r.json.value("error").toObject().value("message").toString();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray configFile(const QString &code, int paramSets)
+{
+    cfg::Values v;
+    v.volume.key = {6, 3, 1};
+    v.volume.knob = {200, 1};
+    v.pickup = {-10, 12, 0, -128};
+    v.playback = {-3, 127};
+    v.audio = {18, 30, true};
+    v.paramSetCount = paramSets;
+    const QByteArray body = *pfile::buildConfigBody(v, QByteArray(calib::kModelBlockSize, '\0'));
+    return filehead::build(filehead::KindConfig, code, "2.01.00", body) + body;
+}
+
+QByteArray modeFile(const QString &code, int channels, int statedChannels, int seed)
+{
+    pfile::ModeContent m = modesample::content(channels, seed);
+    m.channelCount = statedChannels;
+    const QByteArray body = *pfile::buildModeBody(m);
+    return filehead::build(filehead::KindMode, code, "3.00.01", body) + body;
+}
+
+QByteArray firmwarePackage(const QString &code, const QString &version, int size)
+{
+    QByteArray image(size, '\0');
+    for (int i = 0; i < size; ++i)
+        image[i] = char(i * 13 + 5);
+    return filehead::build(filehead::KindFirmware, code, version, image) + image;
+}
+
+QByteArray tampered(QByteArray file)
+{
+    file[file.size() - 1] = char(file.at(file.size() - 1) ^ 0x01);
+    return file;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A simulator of its own for the current test (row), with `args`.
+    bool startSim(Sim &sim, const QStringList &args)
+    {
+        QString why;
+        const QString state = path(QStringLiteral("%1-%2.json")
+                                       .arg(QTest::currentTestFunction(), QString(QTest::currentDataTag()))
+                                       .replace(QLatin1Char(' '), QLatin1Char('_')));
+        QFile::remove(state);
+        if (!sim.start(state, args, &why)) {
+            qWarning("%s", qPrintable(why));
+            return false;
+        }
+        return true;
+    }
+
+    // A run on the simulator's port that returns once the simulator has seen
+    // the port closed again, as a next run on the same port needs: a close
+    // it took note of only after the next run had opened the port would drop
+    // that run's first request with the connection.
+    Run runOn(Sim &sim, const QStringList &args)
+    {
+        const int closes = sim.closesSeen();
+        Run r = runCli(args);
+        if (!QTest::qWaitFor([&] { return sim.closesSeen() > closes; }, 10000))
+            r.err += QStringLiteral("\n(the simulator did not see the port closed)");
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qRegisterMetaType<QProcess::ExitStatus>();
+        QVERIFY2(QFile::exists(qEnvironmentVariable("HAC_CLI")), "HAC_CLI does not name the station tool");
+        fillResultTexts();
+        QVERIFY(writeFile(path("config.bin"), configFile("CFG0001", 3)));
+        QVERIFY(writeFile(path("mode16.bin"), modeFile("MODE016", 16, 16, 1)));
+        QVERIFY(writeFile(path("mode16b.bin"), modeFile("MODE017", 16, 16, 2)));
+        QVERIFY(writeFile(path("mode8.bin"), modeFile("MODE008", 8, 8, 3)));
+        QVERIFY(writeFile(path("mode-unstated.bin"), modeFile("MODE032", 32, 0, 4)));
+        QVERIFY(writeFile(path("mode-tampered.bin"), tampered(modeFile("MODE016", 16, 16, 1))));
+        QVERIFY(writeFile(path("firmware.bin"), firmwarePackage("FW00002", "5.06.07", 3000)));
+        QVERIFY(writeFile(path("image.bin"), firmwarePackage("FW00002", "5.06.07", 3000).mid(64)));
+    }
+
+    // A unit through the station: what it holds, downloads of every kind
+    // with the read-back check, the versions it reports then, and the files
+    // read back from it, byte for byte as downloaded.
+    void stationRun()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {}));
+        const QString port = sim.path();
+        QString why;
+
+        Run r = runOn(sim, {"--json", "--port", port, "versions"});
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QJsonArray files = r.json.value("files").toArray();
+        // The factory device: its firmware, no files, four parameter sets.
+        QCOMPARE(files.size(), 6);
+        QCOMPARE(files.at(0).toObject().value("code").toString(), QStringLiteral("HA10001"));
+        QCOMPARE(files.at(0).toObject().value("time").toString(), QStringLiteral("2024/03/01 12:00:00"));
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(files.at(i).toObject().value("present").toBool(true), false);
+
+        struct Download
+        {
+            QStringList args;
+            const char *kind;
+            int mode;
+            QString file;
+        };
+        const Download downloads[] = {
+            {{"--config", path("config.bin"), "--verify"}, "config", 0, path("config.bin")},
+            {{"--mode", "2", path("mode16.bin"), "--verify"}, "mode", 2, path("mode16.bin")},
+            {{"--firmware", path("firmware.bin")}, "firmware", 0, path("firmware.bin")},
+        };
+        for (const Download &d : downloads) {
+            const int before = sim.requestCount();
+            r = runOn(sim, QStringList{"--json", "--port", port, "download"} + d.args);
+            QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+            // Nothing on standard error: no failure, and no progress into a pipe.
+            QCOMPARE(r.err, QString());
+            const QByteArray file = readFile(d.file);
+            QCOMPARE(r.json.value("kind").toString(), QLatin1String(d.kind));
+            QCOMPARE(r.json.value("code").toString(), filehead::code(file));
+            QCOMPARE(r.json.value("bodyBytes").toInt(), file.size() - 64);
+            const bool verify = d.args.contains("--verify");
+            QCOMPARE(r.json.value("verified").toBool(), verify);
+            // The frames the console sends for the file, then the check.
+            QStringList expected;
+            const QString start = QString::fromLatin1(d.mode ? "3/0x18" : d.kind == QLatin1String("config") ? "3/0x14" : "3/0x12");
+            const QString data = QString::fromLatin1(d.mode ? "3/0x19" : d.kind == QLatin1String("config") ? "3/0x15" : "3/0x13");
+            if (d.mode)
+                expected << "2/0x01";
+            expected << start;
+            for (int k = 0; k < xfer::chunkCount(file.size() - 64); ++k)
+                expected << data;
+            expected << "2/0x01";
+            if (verify) {
+                expected << QString::fromLatin1(d.mode ? "3/0x1a" : "3/0x16");
+                for (int k = 0; k < xfer::chunkCount(file.size() - 64); ++k)
+                    expected << QString::fromLatin1(d.mode ? "3/0x1b" : "3/0x17");
+            }
+            QTRY_COMPARE(sim.requests().mid(before), expected);
+        }
+
+        // Text output: one line per file; the configuration set three sets.
+        r = runOn(sim, {"--port", port, "versions"});
+        QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines.at(0).startsWith("firmware") && lines.at(0).contains("FW00002") && lines.at(0).contains("5.06.07"),
+                 qPrintable(r.out));
+        QVERIFY2(lines.at(1).startsWith("config") && lines.at(1).contains("CFG0001"), qPrintable(r.out));
+        QVERIFY2(lines.at(2).startsWith("mode 1") && lines.at(2).contains(xfer::noHeaderMessage()), qPrintable(r.out));
+        QVERIFY2(lines.at(3).startsWith("mode 2") && lines.at(3).contains("MODE016"), qPrintable(r.out));
+        QVERIFY2(lines.at(4).startsWith("mode 3") && lines.at(4).contains(xfer::noHeaderMessage()), qPrintable(r.out));
+
+        // Read-backs bring the stored files back; one never stored leaves no file.
+        r = runOn(sim, {"--json", "--port", port, "read-back", "--mode", "2", path("back-mode2.bin")});
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(readFile(path("back-mode2.bin")), readFile(path("mode16.bin")));
+        QCOMPARE(r.json.value("code").toString(), QStringLiteral("MODE016"));
+        r = runOn(sim, {"--port", port, "read-back", "--config", path("back-config.bin")});
+        QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+        QCOMPARE(readFile(path("back-config.bin")), readFile(path("config.bin")));
+        r = runOn(sim, {"--json", "--port", port, "read-back", "--mode", "1", path("back-mode1.bin")});
+        QVERIFY2(r.exitCode == 4 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(errorOf(r), xfer::noHeaderMessage());
+        QVERIFY(!QFile::exists(path("back-mode1.bin")));
+        QVERIFY(sim.stop());
+    }
+
+    // Each failure class, with what the console says and what reached the
+    // device; nothing of a refused file goes out.
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("cliArgs"); // after --json --port PATH
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // the error message starts so
+        QTest::addColumn<QStringList>("requests");
+
+        const QString dir = m_dir.path() + QLatin1Char('/');
+        QTest::newRow("tampered mode file")
+            << QStringList() << QStringList{"download", "--mode", "1", dir + "mode-tampered.bin"} << 3
+            << "模式1文件已篡改，请重新选择" << QStringList{"2/0x01"};
+        QTest::newRow("firmware image without a header")
+            << QStringList() << QStringList{"download", "--firmware", dir + "image.bin"} << 3
+            << "固件文件不含文件头，请重新生成 (an image without a header becomes a production package"
+            << QStringList();
+        QTest::newRow("mode file for 8 channels, device runs 16")
+            << QStringList() << QStringList{"download", "--mode", "3", dir + "mode8.bin"} << 3
+            << "模式3文件通道数量不匹配，请重新选择" << QStringList{"2/0x01"};
+        QTest::newRow("count not stated, device runs 32")
+            << QStringList{"--channels", "32"} << QStringList{"download", "--mode", "1", dir + "mode-unstated.bin"}
+            << 3 << "模式1文件通道数量不匹配，已停止导入 (--update-channel-count OUT" << QStringList{"2/0x01"};
+        QTest::newRow("missing file")
+            << QStringList() << QStringList{"download", "--config", dir + "gone.bin"} << 3 << "配置文件不存在"
+            << QStringList();
+        QTest::newRow("device refuses the mode download")
+            << QStringList{"--fail-cmd", "3:0x18=0x07"} << QStringList{"download", "--mode", "2", dir + "mode16.bin"}
+            << 4 << resultMessage(3, 0x18, 0x07) << QStringList{"2/0x01", "3/0x18"};
+        QTest::newRow("device refuses the read-back")
+            << QStringList{"--fail-cmd", "3:0x16=0x06"} << QStringList{"read-back", "--config", dir + "never.bin"}
+            << 4 << resultMessage(3, 0x16, 0x06) << QStringList{"3/0x16"};
+        QTest::newRow("answer lost in the middle of a download")
+            << QStringList{"--drop-every", "3"} << QStringList{"download", "--mode", "1", dir + "mode16.bin"} << 5
+            << "设备无响应" << QStringList{"2/0x01", "3/0x18", "3/0x19"};
+        QTest::newRow("answer out of turn")
+            << QStringList{"--wrong-seq-every", "2"} << QStringList{"versions"} << 5 << "id不符"
+            << QStringList{"0/0x23", "3/0x11"};
+        QTest::newRow("device keeps nothing it is sent")
+            << QStringList{"--lose-download-every", "1"}
+            << QStringList{"download", "--verify", "--config", dir + "config.bin"} << 6 << xfer::noHeaderMessage()
+            << QStringList{"3/0x14", "3/0x15", "2/0x01", "3/0x16"};
+    }
+    void failures()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, cliArgs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, requests);
+        Sim sim;
+        QVERIFY(startSim(sim, simArgs));
+        const Run r = runCli(QStringList{"--json", "--port", sim.path()} + cliArgs);
+        QString why;
+        QVERIFY2(r.exitCode == exitCode && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QVERIFY2(errorOf(r).startsWith(message), qPrintable(errorOf(r)));
+        // Said on standard error as well, for whoever reads the station's log.
+        QVERIFY2(r.err.contains(errorOf(r)), qPrintable(r.err));
+        QTRY_COMPARE(sim.requests(), requests);
+        // No output file of a failed read-back.
+        QVERIFY(!QFile::exists(path("never.bin")));
+        QVERIFY(sim.stop());
+    }
+
+    void portThatDoesNotOpen()
+    {
+        const Run r = runCli({"--json", "--port", path("no-such-port"), "versions"});
+        QString why;
+        QVERIFY2(r.exitCode == 5 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(errorOf(r), QStringLiteral("串口打开失败: %1").arg(path("no-such-port")));
+    }
+
+    // The download is acknowledged but the device keeps the file before: the
+    // read-back check names where the two first differ.
+    void verifyMismatch()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {"--lose-download-every", "2"}));
+        Run r = runOn(sim, {"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16.bin")});
+        QString why;
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        r = runOn(sim, {"--json", "--port", sim.path(), "download", "--verify", "--mode", "1", path("mode16b.bin")});
+        QVERIFY2(r.exitCode == 6 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("verified").toBool(true), false);
+        // The code "MODE016" stored, "MODE017" sent: header byte 14.
+        QCOMPARE(errorOf(r), QStringLiteral("模式1文件回读校验不符：文件头偏移14处不同（下载0x37，回读0x36）"));
+        QVERIFY(sim.stop());
+    }
+
+    // A mode file that does not state its count, for a 32-channel device: the
+    // file made for 32 channels is written to the path given, and that is
+    // what the device gets and gives back.
+    void channelCountUpdate()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {"--channels", "32"}));
+        const QString updated = path("updated.bin");
+        const Run r = runCli({"--json", "--port", sim.path(), "download", "--mode", "4", path("mode-unstated.bin"),
+                              "--update-channel-count", updated, "--verify"});
+        QString why;
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("updatedFile").toString(), updated);
+        QCOMPARE(r.json.value("deviceChannels").toInt(), 32);
+        QCOMPARE(r.json.value("verified").toBool(), true);
+        const QByteArray file = readFile(updated);
+        QCOMPARE(file.size(), 64 + pfile::kModeBodySize);
+        QCOMPARE(int(file.at(64 + pfile::kModeChannelCountOffset)), 32);
+        QCOMPARE(filehead::check(file, filehead::KindMode), filehead::Check::Ok);
+        // Only the channel count changed.
+        QByteArray original = readFile(path("mode-unstated.bin")).mid(64);
+        original[pfile::kModeChannelCountOffset] = 32;
+        QCOMPARE(file.mid(64), original);
+        QVERIFY(sim.stop());
+    }
+
+    // An image from the files, its headers shown back; a parameter file's
+    // header; a tampered file fails both.
+    void imageAndInspect()
+    {
+        QString why;
+        const QString image = path("ota.bin");
+        Run r = runCli({"--json", "build-ota", "--firmware", path("firmware.bin"), "--config", path("config.bin"),
+                        "--mode", path("mode16.bin"), "--mode", path("mode8.bin"), image});
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(readFile(image).size(), ota::kImageSize);
+        QCOMPARE(r.json.value("modes").toArray().size(), 2);
+
+        r = runCli({"--json", "inspect", image});
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("type").toString(), QStringLiteral("ota-image"));
+        const QJsonArray blocks = r.json.value("blocks").toArray();
+        QCOMPARE(blocks.size(), 6);
+        const QStringList codes{"FW00002", "MODE016", "MODE008", "", "", "CFG0001"};
+        for (int i = 0; i < blocks.size(); ++i)
+            QCOMPARE(blocks.at(i).toObject().value("code").toString(), codes.at(i));
+        QVERIFY(!blocks.at(1).toObject().value("time").toString().isEmpty());
+
+        r = runCli({"--json", "inspect", path("mode8.bin")});
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("type").toString(), QStringLiteral("parameter-file"));
+        QCOMPARE(r.json.value("kind").toString(), QStringLiteral("mode"));
+        QCOMPARE(r.json.value("code").toString(), QStringLiteral("MODE008"));
+        QCOMPARE(r.json.value("version").toString(), QStringLiteral("3.00.01"));
+        QCOMPARE(r.json.value("bodyBytes").toInt(), pfile::kModeBodySize);
+        QCOMPARE(r.json.value("crcOk").toBool(), true);
+
+        r = runCli({"--json", "inspect", path("mode-tampered.bin")});
+        QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("crcOk").toBool(true), false);
+        r = runCli({"--json", "inspect", path("image.bin")});
+        QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+
+        const QString refused = path("refused-ota.bin");
+        r = runCli({"build-ota", "--firmware", path("firmware.bin"), "--config", path("config.bin"), "--mode",
+                    path("mode16.bin"), "--mode", path("mode-tampered.bin"), refused});
+        QVERIFY2(r.exitCode == 3, qPrintable(describe(r)));
+        QVERIFY2(r.err.contains(QStringLiteral("模式2文件已篡改，请重新选择")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(refused));
+    }
+
+    // A wrong command line is refused before anything is opened.
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no command") << QStringList{"--json"};
+        QTest::newRow("unknown command") << QStringList{"--json", "flash"};
+        QTest::newRow("download without --port") << QStringList{"--json", "download", "--config", "x.bin"};
+        QTest::newRow("download of two files")
+            << QStringList{"--json", "--port", "/dev/null", "download", "--config", "a.bin", "--firmware", "b.bin"};
+        QTest::newRow("mode 5") << QStringList{"--json", "--port", "/dev/null", "read-back", "--mode", "5", "x.bin"};
+        QTest::newRow("verify of firmware")
+            << QStringList{"--json", "--port", "/dev/null", "download", "--verify", "--firmware", "x.bin"};
+        QTest::newRow("--verify on a read-back")
+            << QStringList{"--json", "--port", "/dev/null", "read-back", "--verify", "--config", "x.bin"};
+        QTest::newRow("five modes in an image")
+            << QStringList{"--json", "build-ota", "--firmware", "f", "--config", "c", "--mode", "1", "--mode", "2",
+                           "--mode", "3", "--mode", "4", "--mode", "5", "out.bin"};
+        QTest::newRow("unknown option") << QStringList{"--json", "--colour", "inspect", "x.bin"};
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        const Run r = runCli(args);
+        QString why;
+        QVERIFY2(r.exitCode == 2 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QVERIFY(!errorOf(r).isEmpty());
+    }
+
+    void helpNamesTheExitCodes()
+    {
+        const Run r = runCli({"--help"});
+        QCOMPARE(r.exitCode, 0);
+        for (const char *line : {"0  success", "2  usage", "3  file refused", "4  device refused", "5  no answer",
+                                 "6  verify mismatch"})
+            QVERIFY2(r.out.contains(QLatin1String(line)), line);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
