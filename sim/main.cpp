@@ -70,11 +70,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hearing-aid-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HAC_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Virtual hearing aid on a pseudo-terminal. Prints the serial device to open on its first line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption channelsOpt(QStringLiteral("channels"),
         QStringLiteral("WDRC channel count: 4, 8, 9, 12, 16, 24 or 32 (default 16, or the state file's)."),
         QStringLiteral("N"));
