@@ -1,23 +1,49 @@
 #include "appsetup.h"
 
-#include "stylesheet.h"
+#include "widgets/stylesheet.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QTabBar>
 #include <QWidget>
+
+namespace {
+// The application's font before the console set its own.
+QFont &platformFont()
+{
+    static QFont font;
+    return font;
+}
+} // namespace
 
 QString consoleWindowTitle()
 {
     return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
 }
 
-void applyConsoleAppearance(QWidget *mainWindow)
+void applyConsoleFont()
 {
-    loadStyleSheet(QStringLiteral("CustomStyle.qss"));
+    platformFont() = QApplication::font();
     QFont font;
     font.setPixelSize(12);
     QApplication::setFont(font);
+}
+
+void applyConsoleAppearance(QWidget *mainWindow)
+{
+    applyConsoleStyleSheet(mainWindow);
+    // The tab captions are written in the platform's font size, larger than
+    // the 12 px of the pages.
+    const QFont &platform = platformFont();
+    for (QTabBar *bar : mainWindow->findChildren<QTabBar *>()) {
+        QFont font = bar->font();
+        if (platform.pointSizeF() > 0)
+            font.setPointSizeF(platform.pointSizeF());
+        else if (platform.pixelSize() > 0)
+            font.setPixelSize(platform.pixelSize());
+        bar->setFont(font);
+    }
     mainWindow->setWindowTitle(consoleWindowTitle());
     mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resource/icon/logo.png")));
 }

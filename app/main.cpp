@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     fillFileKindNames();
 
     QApplication app(argc, argv);
+    applyConsoleFont();
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();
