@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -44,6 +45,14 @@ QElapsedTimer &sinceMain()
 {
     static QElapsedTimer t;
     return t;
+}
+
+// Processor time of the whole process (every thread) so far.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double nowMs()
@@ -102,7 +111,7 @@ int child(const QByteArray &kind, int argc, char **argv)
         auto *ports = w.findChild<QComboBox *>(QStringLiteral("SerialNameBox"));
         ms = runUntilIdle([ports] { return ports && ports->count() > 0; });
     }
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %.3f\n", ms, cpuMs());
     return 0;
 }
 
@@ -140,8 +149,14 @@ double median(QVector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One fresh process of `kind`; its figure, or a negative number.
-double runChild(const QString &kind)
+struct Figures
+{
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+// One fresh process of `kind`; its figures, negative when it failed.
+Figures runChild(const QString &kind)
 {
     QProcess p;
     p.setProgram(QCoreApplication::applicationFilePath());
@@ -149,10 +164,11 @@ double runChild(const QString &kind)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start();
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double ms = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? ms : -1;
+        return {};
+    const QStringList words = QString::fromLocal8Bit(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (words.size() != 2)
+        return {};
+    return {words.at(0).toDouble(), words.at(1).toDouble()};
 }
 
 } // namespace
@@ -169,25 +185,29 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
-    QVector<double> empty, window;
+    QVector<double> empty, window, emptyCpu, windowCpu;
     for (int r = 0; r < runs; ++r) {
         // Interleaved, so that a busy moment of the machine hits both alike.
-        const double e = runChild(QStringLiteral("empty"));
-        const double w = runChild(QStringLiteral("window"));
-        if (e < 0 || w < 0) {
+        const Figures e = runChild(QStringLiteral("empty"));
+        const Figures w = runChild(QStringLiteral("window"));
+        if (e.wallMs < 0 || w.wallMs < 0) {
             std::printf("start-up: a run failed\n");
             return 1;
         }
-        empty.append(e);
-        window.append(w);
+        empty.append(e.wallMs);
+        window.append(w.wallMs);
+        emptyCpu.append(e.cpuMs);
+        windowCpu.append(w.cpuMs);
     }
-    const double e = median(empty);
-    const double w = median(window);
+    const auto line = [](const char *what, const QVector<double> &wall, const QVector<double> &cpu) {
+        std::printf("  %-18s %7.1f ms (%.1f .. %.1f), processor time %.1f ms\n", what, median(wall),
+                    *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+                    median(cpu));
+    };
     std::printf("start-up until the event loop is idle (offscreen), median of %d fresh processes:\n", runs);
-    std::printf("  empty main window: %7.1f ms (%.1f .. %.1f)\n", e, *std::min_element(empty.begin(), empty.end()),
-                *std::max_element(empty.begin(), empty.end()));
-    std::printf("  console window:    %7.1f ms (%.1f .. %.1f)\n", w, *std::min_element(window.begin(), window.end()),
-                *std::max_element(window.begin(), window.end()));
-    std::printf("  ratio: %.2f (aim: the window idle within 300 ms)\n", w / e);
+    line("empty main window:", empty, emptyCpu);
+    line("console window:", window, windowCpu);
+    std::printf("  ratio: %.2f (processor time %.2f); aim: the window idle within 300 ms\n",
+                median(window) / median(empty), median(windowCpu) / median(emptyCpu));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "link/resulttexts.h"
 #include "panels/access_panel.h"
 #include "panels/serialport_panel.h"
+#include "panels/statusstrip.h"
 #include "panels/statusstrip_panel.h"
 #include "panels/volume_panel.h"
 #include "session/devicesession.h"
@@ -184,6 +185,7 @@ private slots:
     void volumePanel();
     void permissionDropsWithThePort_data();
     void permissionDropsWithThePort();
+    void progressFollowsEveryFrame();
     void portListFilledOnceShown();
     void preferredPort_data();
     void preferredPort();
@@ -280,6 +282,30 @@ void TestPanelControllers::permissionDropsWithThePort()
     QTRY_VERIFY(!b.session.isPortOpen());
     QTRY_COMPARE(strip::permission(&b.root), QStringLiteral("无"));
     QCOMPARE(strip::deviceStatus(&b.root), QStringLiteral("未连接"));
+}
+
+// A transfer's frames come faster than the bar needs painting: its value and
+// text follow every frame, a paint held back is not lost, and the last frame
+// shows at once.
+void TestPanelControllers::progressFollowsEveryFrame()
+{
+    Bench b;
+    QVERIFY(b.show());
+    auto *bar = b.w<QProgressBar>("showProcessProgressBar");
+    b.session.setDownloadTotal(1000);
+    for (int i = 1; i <= 40; ++i) {
+        emit b.session.transferProgress(10, 1);
+        QCOMPARE(bar->value(), 10 * i);
+        QCOMPARE(bar->text(), statusstrip::progressText(10 * i, 0, 1000));
+    }
+    QTRY_VERIFY(bar->updatesEnabled());
+    emit b.session.transferProgress(10, 1);
+    emit b.session.transferProgress(590, 1);
+    QCOMPARE(bar->text(), QStringLiteral("读/写进度为: 100.00%"));
+    QVERIFY(bar->updatesEnabled());
+    emit b.session.progressReset();
+    QCOMPARE(bar->text(), QStringLiteral("读/写进度为: 0.00%"));
+    QVERIFY(bar->updatesEnabled());
 }
 
 namespace {
