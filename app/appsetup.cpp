@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QIcon>
 #include <QTabBar>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QWidget>
 
 namespace {
@@ -33,16 +36,24 @@ void applyConsoleFont()
 void applyConsoleAppearance(QWidget *mainWindow)
 {
     applyConsoleStyleSheet(mainWindow);
-    // The tab captions are written in the platform's font size, larger than
-    // the 12 px of the pages.
+    // The tab captions and the curve chart's axes are written in the
+    // platform's font size, larger than the 12 px of the pages.
     const QFont &platform = platformFont();
-    for (QTabBar *bar : mainWindow->findChildren<QTabBar *>()) {
-        QFont font = bar->font();
+    const auto platformSized = [&platform](QFont font) {
         if (platform.pointSizeF() > 0)
             font.setPointSizeF(platform.pointSizeF());
         else if (platform.pixelSize() > 0)
             font.setPixelSize(platform.pixelSize());
-        bar->setFont(font);
+        return font;
+    };
+    for (QTabBar *bar : mainWindow->findChildren<QTabBar *>())
+        bar->setFont(platformSized(bar->font()));
+    for (QtCharts::QChartView *view : mainWindow->findChildren<QtCharts::QChartView *>()) {
+        const auto axes = view->chart()->axes();
+        for (QtCharts::QAbstractAxis *axis : axes) {
+            axis->setLabelsFont(platformSized(axis->labelsFont()));
+            axis->setTitleFont(platformSized(axis->titleFont()));
+        }
     }
     mainWindow->setWindowTitle(consoleWindowTitle());
     mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resource/icon/logo.png")));

@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -43,6 +46,8 @@ struct Window
         add(new QProgressBar, layout, "progress");
         add(new QLabel(QStringLiteral("无操作")), layout, "label");
         add(new QPushButton(QStringLiteral("1")), layout, "ownSheet")->setStyleSheet(QStringLiteral("color:white;"));
+        auto *chart = static_cast<QtCharts::QChartView *>(add(new QtCharts::QChartView, layout, "chart"));
+        chart->chart()->addAxis(new QtCharts::QValueAxis, Qt::AlignBottom);
     }
     QWidget root;
 };
@@ -68,10 +73,13 @@ private slots:
         QVERIFY(!w.root.windowIcon().isNull());
         QCOMPARE(QApplication::font().pixelSize(), 12);
         QCOMPARE(w.root.findChild<QLabel *>(QStringLiteral("label"))->font().pixelSize(), 12);
-        // The tab captions keep the platform's size.
-        const QFont tabFont = w.root.findChild<QTabBar *>()->font();
-        QCOMPARE(tabFont.pointSizeF(), m_platformFont.pointSizeF());
-        QCOMPARE(tabFont.pixelSize(), m_platformFont.pixelSize());
+        // The tab captions and the chart's axes keep the platform's size.
+        auto *chart = w.root.findChild<QtCharts::QChartView *>()->chart();
+        for (const QFont &f : {w.root.findChild<QTabBar *>()->font(), chart->axes().first()->labelsFont(),
+                               chart->axes().first()->titleFont()}) {
+            QCOMPARE(f.pointSizeF(), m_platformFont.pointSizeF());
+            QCOMPARE(f.pixelSize(), m_platformFont.pixelSize());
+        }
         // Never on the application: that would restyle every widget.
         QVERIFY(qApp->styleSheet().isEmpty());
     }
