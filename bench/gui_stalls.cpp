@@ -20,6 +20,7 @@
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "link/resulttexts.h"
+#include "session/devicesession.h"
 #include "sim/device.h"
 #include "tests/support/modesample.h"
 #include "widgets/dialogs.h"
@@ -55,6 +56,7 @@ struct Stalls
     double longestCpuMs = 0; // most processor time the thread spent between two ticks
     int over16 = 0;          // gaps in which the thread worked more than 16 ms
     double seconds = 0;   // how long the scenario took
+    double cpuMs = 0;     // processor time of the GUI thread over the scenario
     bool ok = false;
 };
 
@@ -102,8 +104,10 @@ Stalls watch(const std::function<void()> &start, const std::function<bool()> &do
         lastCpu = threadCpuMs();
         start();
     });
+    const double cpuAtStart = threadCpuMs();
     loop.exec();
     s.seconds = clock.nsecsElapsed() / 1e9;
+    s.cpuMs = threadCpuMs() - cpuAtStart;
     return s;
 }
 
@@ -218,11 +222,22 @@ int main(int argc, char **argv)
         auto *status = child<QLabel>(&w, "errorMsgShowLabel");
         auto *ports = child<QComboBox>(&w, "SerialNameBox");
         const QString entry = QStringLiteral("虚拟助听器(%1)").arg(port);
-        const auto succeeded = [status] { return status->text() == kSuccess; };
-        // Runs one operation from a click to its "操作成功".
+        // Runs one operation from a click to the end of its queue, which
+        // shows "操作成功". What the previous operation still had under way
+        // settles first, so that its end is not taken for this one's.
         const auto run = [&](const char *button) {
+            QEventLoop settle;
+            QTimer::singleShot(100, &settle, &QEventLoop::quit);
+            settle.exec();
             status->clear();
-            return watch([&w, button] { child<QPushButton>(&w, button)->click(); }, succeeded);
+            bool finished = false;
+            const QMetaObject::Connection c = QObject::connect(w.session(), &DeviceSession::operationFinished,
+                                                               [&finished] { finished = true; });
+            Stalls s = watch([&w, button] { child<QPushButton>(&w, button)->click(); },
+                             [&] { return finished; });
+            QObject::disconnect(c);
+            s.ok = s.ok && status->text() == kSuccess;
+            return s;
         };
         if (!watch([] {}, [&] { return ports->findText(entry) >= 0; }).ok) {
             std::printf("gui stalls: the port list never showed %s\n", qPrintable(entry));
@@ -258,18 +273,19 @@ int main(int argc, char **argv)
                 "16 ms):\n",
                 channels, rounds);
     for (int k = 0; k < results.size(); ++k) {
-        QVector<double> busy, gap, took;
+        QVector<double> busy, gap, took, cpu;
         int over = 0;
         for (const Stalls &s : qAsConst(results[k])) {
             busy.append(s.longestCpuMs);
             gap.append(s.longestMs);
             took.append(s.seconds);
+            cpu.append(s.cpuMs);
             over += s.over16;
         }
         std::printf("  %-20s busy: worst %5.1f ms, median %5.1f ms (%d over 16 ms); gap: worst %5.1f ms, median "
-                    "%5.1f ms; %.2f s each\n",
+                    "%5.1f ms; %.3f s each, GUI thread busy %.1f ms of it\n",
                     qPrintable(names[k]), *std::max_element(busy.begin(), busy.end()), median(busy), over,
-                    *std::max_element(gap.begin(), gap.end()), median(gap), median(took));
+                    *std::max_element(gap.begin(), gap.end()), median(gap), median(took), median(cpu));
     }
     return 0;
 }
