@@ -36,8 +36,8 @@ void applyConsoleFont()
 void applyConsoleAppearance(QWidget *mainWindow)
 {
     applyConsoleStyleSheet(mainWindow);
-    // The tab captions and the curve chart's axes are written in the
-    // platform's font size, larger than the 12 px of the pages.
+    // The tab captions and the curve chart's axes keep the platform's own
+    // font size, as they always had it: only the pages' text is 12 px.
     const QFont &platform = platformFont();
     const auto platformSized = [&platform](QFont font) {
         if (platform.pointSizeF() > 0)

@@ -11,7 +11,7 @@ QString consoleWindowTitle();
 // before the first widget is made, so that every widget starts with it.
 void applyConsoleFont();
 
-// Style sheets on the widgets that take them (widgets/stylesheet.h), the tab
-// captions' font, window title and icon: what start-up applies once the
-// main window exists.
+// Style sheets on the widgets that take them (widgets/stylesheet.h), the
+// font size of the tab captions and the curve chart, window title and icon:
+// what start-up applies once the main window exists.
 void applyConsoleAppearance(QWidget *mainWindow);
