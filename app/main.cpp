@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     datapaths::announce();
+    applyConsoleFont();
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();

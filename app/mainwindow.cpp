@@ -75,6 +75,7 @@ CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     m_tabStyle = new CustomTabStyle;
     m_tabStyle->setParent(this);
     ui->tabWidget->tabBar()->setStyle(m_tabStyle);
+    ui->tabWidget->setStyle(m_tabStyle);
     ui->FlashFromLenthLE->setEnabled(true);
 
     // 5. Keyboard focus cycles and focus on tab selection.

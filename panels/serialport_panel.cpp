@@ -5,8 +5,12 @@
 #include "session/devicesession.h"
 #include "widgets/comboboxcustom.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QSerialPortInfo>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 const char kExtraPortsVariable[] = "HAC_EXTRA_PORTS";
@@ -19,25 +23,111 @@ SerialPortPanel::SerialPortPanel(DeviceSession *session, const Widgets &w, QObje
 {
     m_w.portList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_w.portList->setMinimumContentsLength(5);
-    refreshPorts();
     connect(m_w.portList, &ComboBoxCustom::signalComboBoxClicked, this, &SerialPortPanel::refreshPorts);
+    connect(m_w.portList, QOverload<int>::of(&QComboBox::activated), this, [this] { m_preferred.clear(); });
+    m_shownWatch = m_w.portList->window();
+    m_shownWatch->installEventFilter(this);
+}
+
+SerialPortPanel::~SerialPortPanel()
+{
+    finishScan();
+}
+
+bool SerialPortPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_shownWatch && event->type() == QEvent::Show) {
+        m_shownWatch->removeEventFilter(this);
+        m_shownWatch = nullptr;
+        startScan();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+SerialPortPanel::SystemPorts SerialPortPanel::scanSystemPorts()
+{
+    SystemPorts system;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports)
+        system.append({info.description(), info.portName()});
+    return system;
+}
+
+void SerialPortPanel::startScan()
+{
+    finishScan();
+    auto found = std::make_shared<SystemPorts>();
+    m_scan = QThread::create([found] { *found = scanSystemPorts(); });
+    m_scan->setObjectName(QStringLiteral("port scan"));
+    const int number = ++m_scanNumber;
+    connect(m_scan, &QThread::finished, this, [this, found, number] {
+        // A scan that was waited for and dropped meanwhile has nothing to say.
+        if (number != m_scanNumber || !m_scan)
+            return;
+        m_scan->wait();
+        delete m_scan;
+        m_scan = nullptr;
+        fill(*found);
+    });
+    m_scan->start();
+}
+
+void SerialPortPanel::finishScan()
+{
+    if (!m_scan)
+        return;
+    // The system's port lookup is not known to be safe against a second one
+    // running beside it, nor may the thread outlive the panel.
+    m_scan->wait();
+    delete m_scan;
+    m_scan = nullptr;
+    ++m_scanNumber;
 }
 
 void SerialPortPanel::refreshPorts()
 {
+    finishScan();
+    fill(scanSystemPorts());
+}
+
+void SerialPortPanel::fill(const SystemPorts &system)
+{
     QComboBox *box = m_w.portList;
     const int keep = qMax(0, box->currentIndex());
-
-    QVector<QPair<QString, QString>> system;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports)
-        system.append({info.description(), info.portName()});
     const QStringList extra = portlist::extraPortPaths(qEnvironmentVariable(kExtraPortsVariable));
 
     box->clear();
     for (const portlist::Entry &e : portlist::buildEntries(system, extra))
         box->addItem(e.text, e.portName);
-    box->setCurrentIndex(keep);
+    if (!selectPreferred()) {
+        // The first listing with no remembered port present offers the extra
+        // ports first: started beside the virtual hearing aid, a newcomer
+        // finds it chosen instead of a system port it must know to skip.
+        const int firstExtra = extra.isEmpty() ? -1
+                                               : box->findText(portlist::virtualEntryText(extra.first()),
+                                                               Qt::MatchExactly);
+        box->setCurrentIndex(!m_listedOnce && firstExtra >= 0 ? firstExtra : keep);
+    }
+    m_listedOnce = true;
+    emit portsListed();
+}
+
+void SerialPortPanel::setPreferredPort(const QString &text)
+{
+    m_preferred = text;
+    selectPreferred();
+}
+
+bool SerialPortPanel::selectPreferred()
+{
+    if (m_preferred.isEmpty())
+        return false;
+    const int index = m_w.portList->findText(m_preferred, Qt::MatchExactly);
+    if (index < 0)
+        return false;
+    m_w.portList->setCurrentIndex(index);
+    m_preferred.clear();
+    return true;
 }
 
 void SerialPortPanel::open()
@@ -65,11 +155,8 @@ void SerialPortPanel::saveTo(QJsonObject &root) const
 // a port that is not plugged in now leaves the selection as it is.
 void SerialPortPanel::restoreFrom(const QJsonObject &root)
 {
-    if (const std::optional<QString> name = settingsfile::text(root, "serialPortData", "SerialName")) {
-        const int i = m_w.portList->findText(*name, Qt::MatchExactly);
-        if (i >= 0)
-            m_w.portList->setCurrentIndex(i);
-    }
+    if (const std::optional<QString> name = settingsfile::text(root, "serialPortData", "SerialName"))
+        setPreferredPort(*name);
     const std::optional<QString> rate = settingsfile::text(root, "serialPortData", "SerialFre");
     if (rate && m_w.baudRateChoices) {
         const int i = m_w.baudRateChoices->findText(*rate, Qt::MatchExactly);

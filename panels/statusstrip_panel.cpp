@@ -8,6 +8,10 @@
 #include <QLabel>
 #include <QProgressBar>
 
+namespace {
+constexpr int kProgressPaintMs = 30;
+}
+
 namespace statusstrip {
 
 QString progressText(int value, int minimum, int maximum)
@@ -42,11 +46,15 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
         showIdle();
     });
     connect(session, &DeviceSession::portClosing, this, &StatusStripPanel::resetProgress);
+    m_progressPaint.setSingleShot(true);
+    connect(&m_progressPaint, &QTimer::timeout, this, &StatusStripPanel::paintProgress);
     resetProgress();
 }
 
 void StatusStripPanel::showState(State state, const QString &text)
 {
+    // The end of an operation shows its progress as it stands.
+    paintProgress();
     const char *lamp = "gray";
     const char *colour = "black";
     if (state == State::Success)
@@ -100,6 +108,7 @@ void StatusStripPanel::showIdle()
 
 void StatusStripPanel::resetProgress()
 {
+    paintProgress();
     m_w.progress->setMinimum(0);
     m_w.progress->setValue(0);
     updateProgressText();
@@ -121,10 +130,30 @@ void StatusStripPanel::addProgress(int size, int nBarType)
     else
         return;
     QProgressBar *bar = m_w.progress;
+    const bool due = !m_progressPainted.isValid() || m_progressPainted.hasExpired(kProgressPaintMs);
+    if (due)
+        paintProgress();
+    else
+        bar->setUpdatesEnabled(false); // the values change, the paint waits
     bar->show();
     bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A range of 0..0 would turn the bar into a busy indicator.
     bar->setMaximum(qMax(total, bar->minimum() + 1));
     bar->setValue(bar->value() + size);
     updateProgressText();
+    if (due)
+        m_progressPainted.restart();
+    else if (bar->value() >= bar->maximum())
+        paintProgress(); // the last frame is shown at once
+    else if (!m_progressPaint.isActive())
+        m_progressPaint.start(int(qMax<qint64>(1, kProgressPaintMs - m_progressPainted.elapsed())));
+}
+
+void StatusStripPanel::paintProgress()
+{
+    m_progressPaint.stop();
+    if (m_w.progress->updatesEnabled())
+        return;
+    m_w.progress->setUpdatesEnabled(true); // schedules the paint
+    m_progressPainted.restart();
 }

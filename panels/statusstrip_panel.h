@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class DeviceSession;
 class QLabel;
@@ -39,7 +41,13 @@ private:
     enum class State { Idle, Waiting, Success, Error };
     void showState(State state, const QString &text);
     void updateProgressText();
+    void paintProgress();
 
     DeviceSession *m_session;
     Widgets m_w;
+    // The bar follows every frame but is painted at most every
+    // kProgressPaintMs: a transfer against a fast device reports hundreds of
+    // frames a second, and each paint lays out and draws the text again.
+    QElapsedTimer m_progressPainted;
+    QTimer m_progressPaint;
 };

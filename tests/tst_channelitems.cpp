@@ -98,8 +98,9 @@ void TestChannelItems::wdrcComboItems()
         QCOMPARE(box->itemText(i).toInt(), box->itemText(i - 1).toInt() - 1);
     QCOMPARE(box->currentText(), current);
     QCOMPARE(box->size(), QSize(70, 24));
-    QCOMPARE(box->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QCOMPARE(box->minimumContentsLength(), 10);
+    // Laid out at that size without measuring its items for a hint.
+    QCOMPARE(box->sizeHint(), QSize(70, 24));
+    QCOMPARE(box->minimumSizeHint(), QSize(70, 24));
 }
 
 void TestChannelItems::wdrcRatioBox()

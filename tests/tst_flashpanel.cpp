@@ -246,7 +246,11 @@ bool TestFlashPanel::openPort()
     auto *tabs = child<QTabWidget>("tabWidget");
     tabs->setCurrentIndex(0);
     auto *box = child<QComboBox>("SerialNameBox");
-    const int index = box->findText(QStringLiteral("虚拟助听器(%1)").arg(m_peer->slavePath()));
+    const QString entry = QStringLiteral("虚拟助听器(%1)").arg(m_peer->slavePath());
+    // The window lists its ports once shown, from a scan in the background.
+    if (!QTest::qWaitFor([&] { return box->findText(entry) >= 0; }, 10000))
+        return false;
+    const int index = box->findText(entry);
     if (index < 0)
         return false;
     box->setCurrentIndex(index);

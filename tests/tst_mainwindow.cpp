@@ -171,6 +171,10 @@ private slots:
         QCOMPARE(tabs->tabPosition(), QTabWidget::West);
         QVERIFY(qobject_cast<CustomTabStyle *>(tabs->tabBar()->style()));
         QCOMPARE(tabs->tabBar()->tabRect(0).size(), QSize(90, 30));
+        // No frame around the pages: a page takes all the room beside the bar.
+        const QWidget *page = tabs->currentWidget();
+        QCOMPARE(QRect(page->mapTo(tabs, QPoint(0, 0)), page->size()),
+                 QRect(tabs->tabBar()->width(), 0, tabs->width() - tabs->tabBar()->width(), tabs->height()));
 
         // The flash page is built with all its widgets but not reachable.
         QWidget *flash = w.child("tab_Flash");
@@ -304,7 +308,8 @@ private slots:
         Win w;
         QVERIFY(w.build(QStringLiteral("/dev/ptmx-a::/tmp/hac-b:")));
         auto *box = w.child<ComboBoxCustom>("SerialNameBox");
-        QCOMPARE(box->count(), system + 2);
+        // Listed once the window is shown, from a scan in the background.
+        QTRY_COMPARE(box->count(), system + 2);
         QCOMPARE(box->itemText(system), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
         QCOMPARE(box->itemText(system + 1), QStringLiteral("虚拟助听器(/tmp/hac-b)"));
         QCOMPARE(box->currentIndex(), 0);
@@ -331,6 +336,7 @@ private slots:
         Win w;
         QVERIFY(w.build(QStringLiteral("/nonexistent/hac-tty")));
         auto *box = w.child<QComboBox>("SerialNameBox");
+        QTRY_VERIFY(box->findText(QStringLiteral("虚拟助听器(/nonexistent/hac-tty)")) >= 0);
         box->setCurrentIndex(box->findText(QStringLiteral("虚拟助听器(/nonexistent/hac-tty)")));
         QTest::mouseClick(w.child<QPushButton>("SerialPortOpenBtn"), Qt::LeftButton);
         QTRY_COMPARE(w.status(), QStringLiteral("串口打开失败"));

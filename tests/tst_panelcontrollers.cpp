@@ -9,12 +9,16 @@
 #include "support/guitest.h"
 #include "support/ptypeer.h"
 
+#include "core/portlist.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
 #include "panels/access_panel.h"
+#include "panels/serialport_panel.h"
+#include "panels/statusstrip.h"
 #include "panels/statusstrip_panel.h"
 #include "panels/volume_panel.h"
 #include "session/devicesession.h"
+#include "widgets/comboboxcustom.h"
 #include "widgets/switchbutton.h"
 
 #include <QCheckBox>
@@ -25,6 +29,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSerialPortInfo>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -179,6 +185,10 @@ private slots:
     void volumePanel();
     void permissionDropsWithThePort_data();
     void permissionDropsWithThePort();
+    void progressFollowsEveryFrame();
+    void portListFilledOnceShown();
+    void preferredPort_data();
+    void preferredPort();
 };
 
 void TestPanelControllers::volumePanel_data()
@@ -272,6 +282,136 @@ void TestPanelControllers::permissionDropsWithThePort()
     QTRY_VERIFY(!b.session.isPortOpen());
     QTRY_COMPARE(strip::permission(&b.root), QStringLiteral("无"));
     QCOMPARE(strip::deviceStatus(&b.root), QStringLiteral("未连接"));
+}
+
+// A transfer's frames come faster than the bar needs painting: its value and
+// text follow every frame, a paint held back is not lost, and the last frame
+// shows at once.
+void TestPanelControllers::progressFollowsEveryFrame()
+{
+    Bench b;
+    QVERIFY(b.show());
+    auto *bar = b.w<QProgressBar>("showProcessProgressBar");
+    b.session.setDownloadTotal(1000);
+    for (int i = 1; i <= 40; ++i) {
+        emit b.session.transferProgress(10, 1);
+        QCOMPARE(bar->value(), 10 * i);
+        QCOMPARE(bar->text(), statusstrip::progressText(10 * i, 0, 1000));
+    }
+    QTRY_VERIFY(bar->updatesEnabled());
+    emit b.session.transferProgress(10, 1);
+    emit b.session.transferProgress(590, 1);
+    QCOMPARE(bar->text(), QStringLiteral("读/写进度为: 100.00%"));
+    QVERIFY(bar->updatesEnabled());
+    emit b.session.progressReset();
+    QCOMPARE(bar->text(), QStringLiteral("读/写进度为: 0.00%"));
+    QVERIFY(bar->updatesEnabled());
+}
+
+namespace {
+
+// The serial-port panel on a port list and baud label of its own, offering
+// the pseudo-terminal paths `extra` after the system's ports.
+struct PortListBench
+{
+    explicit PortListBench(const QString &extra)
+    {
+        qputenv("HAC_EXTRA_PORTS", extra.toLocal8Bit());
+        auto *layout = new QVBoxLayout(&root);
+        list = new ComboBoxCustom(&root);
+        list->setObjectName(QStringLiteral("SerialNameBox"));
+        layout->addWidget(list);
+        auto *baud = new QLabel(QStringLiteral("256000"), &root);
+        layout->addWidget(baud);
+        panel = new SerialPortPanel(&session, {list, baud}, &root);
+    }
+    ~PortListBench() { qunsetenv("HAC_EXTRA_PORTS"); }
+
+    bool show()
+    {
+        root.show();
+        return QTest::qWaitForWindowExposed(&root);
+    }
+
+    static QString entry(const QString &path) { return portlist::virtualEntryText(path); }
+
+    QWidget root;
+    DeviceSession session;
+    ComboBoxCustom *list = nullptr;
+    SerialPortPanel *panel = nullptr;
+};
+
+} // namespace
+
+// Asking the system for its ports waits until the window is shown, and then
+// does not hold up the window: the list arrives from a scan beside it.
+void TestPanelControllers::portListFilledOnceShown()
+{
+    const int system = QSerialPortInfo::availablePorts().size();
+    PortListBench b(QStringLiteral("/tmp/hac-a:/tmp/hac-b"));
+    QSignalSpy listed(b.panel, &SerialPortPanel::portsListed);
+    QCoreApplication::processEvents();
+    QCOMPARE(b.list->count(), 0);
+    QVERIFY(b.show());
+    QTRY_COMPARE(listed.count(), 1);
+    QCOMPARE(b.list->count(), system + 2);
+    QCOMPARE(b.list->itemText(system + 1), PortListBench::entry(QStringLiteral("/tmp/hac-b")));
+    QCOMPARE(b.list->itemData(system + 1).toString(), QStringLiteral("/tmp/hac-b"));
+    QCOMPARE(b.list->currentIndex(), 0);
+    // A press on the list scans again before the list opens.
+    QTest::mousePress(b.list, Qt::LeftButton);
+    QTest::mouseRelease(b.list, Qt::LeftButton);
+    b.list->hidePopup();
+    QCOMPARE(listed.count(), 2);
+}
+
+void TestPanelControllers::preferredPort_data()
+{
+    QTest::addColumn<bool>("beforeShown");  // asked for before the list is filled
+    QTest::addColumn<QString>("later");     // offered from the next refill on
+    QTest::addColumn<bool>("userPicks");    // the user picks the second entry meanwhile
+    QTest::addColumn<QString>("selected");  // what the list shows at the end
+
+    const QString b = PortListBench::entry(QStringLiteral("/tmp/hac-b"));
+    const QString c = PortListBench::entry(QStringLiteral("/tmp/hac-c"));
+    QTest::newRow("listed already") << false << QString() << false << b;
+    QTest::newRow("listed once shown") << true << QString() << false << b;
+    QTest::newRow("listed on a later refill") << false << QStringLiteral("/tmp/hac-c") << false << c;
+    // Empty: the entry the user picked.
+    QTest::newRow("the user's pick ends the wait") << false << QStringLiteral("/tmp/hac-c") << true << QString();
+}
+
+// The settings file names the port used last: selected when the list holds
+// it, now or once a refill brings it, unless the user has picked another.
+void TestPanelControllers::preferredPort()
+{
+    QFETCH(bool, beforeShown);
+    QFETCH(QString, later);
+    QFETCH(bool, userPicks);
+    QFETCH(QString, selected);
+
+    PortListBench bench(QStringLiteral("/tmp/hac-a:/tmp/hac-b"));
+    const QString wanted = PortListBench::entry(later.isEmpty() ? QStringLiteral("/tmp/hac-b") : later);
+    if (beforeShown)
+        bench.panel->setPreferredPort(wanted);
+    QSignalSpy listed(bench.panel, &SerialPortPanel::portsListed);
+    QVERIFY(bench.show());
+    QTRY_COMPARE(listed.count(), 1);
+    if (!beforeShown)
+        bench.panel->setPreferredPort(wanted);
+    if (userPicks) {
+        // A keyboard step is the user's pick, as a click in the open list.
+        keys(bench.list, Qt::Key_Down);
+        QCOMPARE(bench.list->currentIndex(), 1);
+        selected = bench.list->currentText();
+    }
+    if (!later.isEmpty()) {
+        // Not listed yet: nothing moves until a refill brings it.
+        QCOMPARE(bench.list->currentIndex(), userPicks ? 1 : 0);
+        qputenv("HAC_EXTRA_PORTS", QStringLiteral("/tmp/hac-a:/tmp/hac-b:%1").arg(later).toLocal8Bit());
+        bench.panel->refreshPorts();
+    }
+    QCOMPARE(bench.list->currentText(), selected);
 }
 
 QTEST_MAIN(TestPanelControllers)

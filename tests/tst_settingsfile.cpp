@@ -126,14 +126,19 @@ private slots:
     void brokenOrPartialFilesKeepFieldsAsBuilt_data();
     void brokenOrPartialFilesKeepFieldsAsBuilt();
     void passwordsNeverReachTheFile();
+    void firstRunChoosesTheFirstExtraPort();
     void closingWhereNothingCanBeWrittenSaysSoInTheLog();
 
 private:
     // The window of this test with the settings file `path`.
+    // The port list is filled once the window shows, so this waits for it.
     bool build(const QString &path)
     {
         qputenv("HAC_SETTINGS_FILE", path.toLocal8Bit());
-        return fx.build(QStringLiteral("%1:%2").arg(kPortA, kPortB));
+        if (!fx.build(QStringLiteral("%1:%2").arg(kPortA, kPortB)))
+            return false;
+        auto *ports = fx.child<QComboBox>("SerialNameBox");
+        return QTest::qWaitFor([&] { return ports->findText(guitest::portEntry(kPortB)) >= 0; }, 5000);
     }
 
     QTemporaryDir m_dir;
@@ -326,6 +331,12 @@ void TestSettingsFile::closingWhereNothingCanBeWrittenSaysSoInTheLog()
     fx.window->close();
     QVERIFY(!fx.window->isVisible());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestSettingsFile::firstRunChoosesTheFirstExtraPort()
+{
+    QVERIFY(build(m_dir.filePath(QStringLiteral("first-run.json"))));
+    QCOMPARE(fx.child<QComboBox>("SerialNameBox")->currentText(), guitest::portEntry(kPortA));
 }
 
 QTEST_MAIN(TestSettingsFile)

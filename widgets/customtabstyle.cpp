@@ -1,6 +1,7 @@
 #include "customtabstyle.h"
 
 #include <QPainter>
+#include <QStyleOptionTabWidgetFrame>
 #include <QStyleOptionTab>
 #include <QTabBar>
 
@@ -60,4 +61,37 @@ void CustomTabStyle::drawControl(ControlElement element, const QStyleOption *opt
         return;
     }
     // Everything else (the tab shape in particular) is covered by the label.
+}
+
+void CustomTabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                   const QWidget *widget) const
+{
+    // The pages lie on the window's own background, without a frame.
+    if (element == PE_FrameTabWidget)
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QRect CustomTabStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    const auto *frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
+    if (frame && (element == SE_TabWidgetTabPane || element == SE_TabWidgetTabContents)) {
+        // Without a frame there is no border to leave room for: the pages
+        // take everything beside the tab bar.
+        const QSize bar = frame->tabBarSize;
+        switch (frame->shape) {
+        case QTabBar::RoundedWest:
+        case QTabBar::TriangularWest:
+            return frame->rect.adjusted(bar.width(), 0, 0, 0);
+        case QTabBar::RoundedEast:
+        case QTabBar::TriangularEast:
+            return frame->rect.adjusted(0, 0, -bar.width(), 0);
+        case QTabBar::RoundedSouth:
+        case QTabBar::TriangularSouth:
+            return frame->rect.adjusted(0, 0, 0, -bar.height());
+        default:
+            return frame->rect.adjusted(0, bar.height(), 0, 0);
+        }
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
 }

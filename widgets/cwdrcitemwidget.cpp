@@ -6,13 +6,22 @@
 #include <QDoubleSpinBox>
 
 namespace {
-// Fills a combo box with the whole dB values from high down to low and selects
-// the given default.
-void fillDescending(QComboBox *box, int high, int low, int defaultValue)
+// The whole dB values from high down to low, as the editors list them.
+QStringList descending(int high, int low)
 {
+    QStringList values;
+    values.reserve(high - low + 1);
     for (int v = high; v >= low; --v)
-        box->addItem(QString::number(v));
-    box->setCurrentText(QString::number(defaultValue));
+        values.append(QString::number(v));
+    return values;
+}
+
+// Fills a combo box with the values in one go (one model insertion instead
+// of one per value: 32 rows hold some 6,800 items) and selects the default.
+void fill(QComboBox *box, const QStringList &values, int defaultValue)
+{
+    box->addItems(values);
+    box->setCurrentIndex(values.indexOf(QString::number(defaultValue)));
 }
 } // namespace
 
@@ -27,9 +36,12 @@ CWDRCItemWidget::CWDRCItemWidget(QWidget *parent)
     m_mpoBox = ui->WDRC_MPOBox;
     m_crBox = ui->WDRC_CRSpinBox;
 
-    fillDescending(m_gainBox, 60, 0, 30);
-    fillDescending(m_ctBox, 120, 40, 60);
-    fillDescending(m_mpoBox, 140, 70, 100);
+    static const QStringList gains = descending(60, 0);
+    static const QStringList cts = descending(120, 40);
+    static const QStringList mpos = descending(140, 70);
+    fill(m_gainBox, gains, 30);
+    fill(m_ctBox, cts, 60);
+    fill(m_mpoBox, mpos, 100);
 
     ui->ChannelSinglecheckBox->setObjectName(QStringLiteral("CHCheckBox"));
 

@@ -1,4 +1,5 @@
 #include "widgets/dialogs.h"
+#include "widgets/stylesheet.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -119,6 +120,9 @@ int exec(QDialog *dialog)
         handler()(r);
         return dialog->result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
     }
+    // The application carries no style sheet: the console's dialogs take
+    // theirs as the main window does.
+    applyConsoleStyleSheet(dialog);
     return dialog->exec();
 }
 

@@ -38,6 +38,9 @@ bool expose(QWidget *w, const QSize &size)
 bool pressOpen(CHearingAidvMainWindow *w, const QString &path, int timeoutMs)
 {
     auto *ports = child<QComboBox>(w, "SerialNameBox");
+    // The window lists its ports once it has been shown, from a scan in the
+    // background: the entry may still be on its way.
+    waitUntil([&] { return ports->findText(portEntry(path)) >= 0; }, timeoutMs);
     const int index = ports->findText(portEntry(path));
     if (index < 0) {
         qWarning("the port list has no %s", qPrintable(portEntry(path)));

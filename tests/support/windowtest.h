@@ -28,7 +28,8 @@ void offerPorts(const QString &ports);
 // Shows `w`, at `size` unless that is empty, and waits until it is exposed.
 bool expose(QWidget *w, const QSize &size);
 
-// Picks "虚拟助听器(<path>)" in the port list and presses the open button;
+// Picks "虚拟助听器(<path>)" in the port list (waiting for it to be listed:
+// the window fills the list only once shown) and presses the open button;
 // true once the port is open (the start-up reads are then under way). The
 // serial page is not brought to the front: callers that want that say so.
 bool pressOpen(CHearingAidvMainWindow *w, const QString &path, int timeoutMs);
