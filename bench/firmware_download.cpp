@@ -1,4 +1,4 @@
-// bench-links: hapanels hasession hawidgets hasim Qt5::Widgets
+// bench-links: hapanels hasession hawidgets hasim Qt::Widgets
 // Prints how close a firmware import comes to the line's own speed: the
 // console's session and firmware row import a package with a 258,048-byte
 // image into the hearing-aid-sim program running with --pace (answers no

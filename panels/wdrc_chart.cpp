@@ -6,8 +6,6 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
-using namespace QtCharts;
-
 namespace {
 
 QValueAxis *fixedAxis(const QString &title, qreal min, qreal max, int ticks)
@@ -43,7 +41,7 @@ WdrcCurveChart::WdrcCurveChart(QChartView *view, QObject *parent)
 
     // The view owns the chart from here on. setChart() lets go of the empty
     // chart the view was built with without deleting it.
-    QtCharts::QChart *placeholder = view->chart();
+    QChart *placeholder = view->chart();
     view->setChart(m_chart);
     if (placeholder != m_chart)
         delete placeholder;

@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <QVector>
 
-#include <QtCharts/QChartGlobal>
+#include "panels/qtcharts.h"
 
 QT_CHARTS_BEGIN_NAMESPACE
 class QChart;
@@ -19,15 +19,15 @@ QT_CHARTS_END_NAMESPACE
 class WdrcCurveChart : public QObject
 {
 public:
-    WdrcCurveChart(QtCharts::QChartView *view, QObject *parent);
+    WdrcCurveChart(QChartView *view, QObject *parent);
 
     // Replaces the drawn points.
     void setCurve(const QVector<QPointF> &points);
 
-    QtCharts::QChart *chart() const { return m_chart; }
-    QtCharts::QLineSeries *series() const { return m_series; }
+    QChart *chart() const { return m_chart; }
+    QLineSeries *series() const { return m_series; }
 
 private:
-    QtCharts::QChart *m_chart = nullptr;
-    QtCharts::QLineSeries *m_series = nullptr;
+    QChart *m_chart = nullptr;
+    QLineSeries *m_series = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVector>
 
+#include "panels/qtcharts.h"
 #include "session/devicesession.h"
 
 class CWDRCItemWidget;
@@ -15,9 +16,9 @@ class QVBoxLayout;
 class QWidget;
 class RubberScrollArea;
 class WdrcCurveChart;
-namespace QtCharts {
+QT_CHARTS_BEGIN_NAMESPACE
 class QChartView;
-}
+QT_CHARTS_END_NAMESPACE
 
 // The WDRC page: 32 channel rows built once from the range file, shown and
 // relabelled by the channel count; synchronised editing of the selected rows;
@@ -37,7 +38,7 @@ public:
         RubberScrollArea *scrollArea = nullptr;
         QWidget *rowsContainer = nullptr;    // scrollAreaWidgetContents
         QVBoxLayout *rowsLayout = nullptr;   // verticalLayout_WDRC
-        QtCharts::QChartView *chartView = nullptr; // graphicsViewFirst
+        QChartView *chartView = nullptr; // graphicsViewFirst
     };
 
     WdrcPanel(DeviceSession *session, const Widgets &w, QObject *parent = nullptr);

@@ -715,16 +715,16 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.open(4));
-        auto *view = f.child<QtCharts::QChartView>("graphicsViewFirst");
-        QtCharts::QChart *chart = view->chart();
+        auto *view = f.child<QChartView>("graphicsViewFirst");
+        QChart *chart = view->chart();
         QVERIFY(!chart->legend()->isVisible());
         QCOMPARE(chart->series().size(), 1);
         const auto h = chart->axes(Qt::Horizontal);
         const auto v = chart->axes(Qt::Vertical);
         QCOMPARE(h.size(), 1);
         QCOMPARE(v.size(), 1);
-        auto *in = qobject_cast<QtCharts::QValueAxis *>(h.first());
-        auto *out = qobject_cast<QtCharts::QValueAxis *>(v.first());
+        auto *in = qobject_cast<QValueAxis *>(h.first());
+        auto *out = qobject_cast<QValueAxis *>(v.first());
         QVERIFY(in && out);
         QCOMPARE(in->titleText(), QStringLiteral("In(dB spl)"));
         QCOMPARE(out->titleText(), QStringLiteral("Out(dB spl)"));

@@ -131,14 +131,14 @@ void TestHexTextEdit::editingKeys_data()
     QTest::newRow("backspace then type") << "abc" << QKeySequence(Qt::Key_Backspace) << "d" << "AB D";
     QTest::newRow("backspace twice") << "abcd" << QKeySequence(Qt::Key_Backspace, Qt::Key_Backspace) << "" << "AB";
     QTest::newRow("delete clears all") << "abcd" << QKeySequence(Qt::Key_Delete) << "" << "";
-    QTest::newRow("ctrl+a, typing replaces all") << "abcd" << QKeySequence(Qt::CTRL + Qt::Key_A) << "e" << "E";
-    QTest::newRow("ctrl+a, backspace empties") << "abcde" << QKeySequence(Qt::CTRL + Qt::Key_A, Qt::Key_Backspace) << "" << "";
+    QTest::newRow("ctrl+a, typing replaces all") << "abcd" << QKeySequence(Qt::CTRL | Qt::Key_A) << "e" << "E";
+    QTest::newRow("ctrl+a, backspace empties") << "abcde" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::Key_Backspace) << "" << "";
     QTest::newRow("left arrow ignored") << "ab" << QKeySequence(Qt::Key_Left) << "c" << "AB C";
     QTest::newRow("home ignored") << "ab" << QKeySequence(Qt::Key_Home) << "c" << "AB C";
     QTest::newRow("enter ignored") << "ab" << QKeySequence(Qt::Key_Return) << "c" << "AB C";
-    QTest::newRow("ctrl+z ignored") << "ab" << QKeySequence(Qt::CTRL + Qt::Key_Z) << "" << "AB";
-    QTest::newRow("ctrl+c types nothing") << "ab" << QKeySequence(Qt::CTRL + Qt::Key_C) << "" << "AB";
-    QTest::newRow("ctrl+shift+a selects nothing") << "abcd" << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_A) << "e" << "AB CD E";
+    QTest::newRow("ctrl+z ignored") << "ab" << QKeySequence(Qt::CTRL | Qt::Key_Z) << "" << "AB";
+    QTest::newRow("ctrl+c types nothing") << "ab" << QKeySequence(Qt::CTRL | Qt::Key_C) << "" << "AB";
+    QTest::newRow("ctrl+shift+a selects nothing") << "abcd" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "e" << "AB CD E";
 }
 
 void TestHexTextEdit::editingKeys()

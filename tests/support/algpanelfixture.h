@@ -11,6 +11,7 @@
 
 #include "support/windowtest.h"
 
+#include "panels/qtchartview.h"
 #include "session/devicesession.h"
 #include "core/filekinds.h"
 #include "link/commands.h"
@@ -29,7 +30,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
 #include <functional>
@@ -138,11 +138,13 @@ public:
     // The drawn WDRC curve.
     QVector<QPointF> curve() const
     {
-        auto *view = child<QtCharts::QChartView>("graphicsViewFirst");
+        auto *view = child<QChartView>("graphicsViewFirst");
         const auto series = view->chart()->series();
         if (series.isEmpty())
             return {};
-        return static_cast<QtCharts::QLineSeries *>(series.first())->pointsVector();
+        // points() is the one accessor both Qt 5 and Qt 6 have.
+        const QList<QPointF> points = static_cast<QLineSeries *>(series.first())->points();
+        return QVector<QPointF>(points.cbegin(), points.cend());
     }
 
     // --- EQ bands -------------------------------------------------------------
