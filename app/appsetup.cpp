@@ -3,13 +3,14 @@
 #include "stylesheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
 #include <QWidget>
 
 QString consoleWindowTitle()
 {
-    return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
+    return QCoreApplication::translate("Console", "Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
 }
 
 void applyConsoleAppearance(QWidget *mainWindow)

@@ -5,6 +5,8 @@
 #include "link/commands.h"
 #include "link/crc16.h"
 
+#include <QCoreApplication>
+
 namespace xfer {
 
 namespace {
@@ -152,7 +154,7 @@ ReadBackStart decodeReadBackStart(const QVector<uchar> &answer, uchar kind)
 
 QString noHeaderMessage()
 {
-    return QStringLiteral("未找到文件头标识");
+    return QCoreApplication::translate("Transfer", "未找到文件头标识");
 }
 
 ReadBackBody::ReadBackBody(quint32 total)
@@ -191,17 +193,17 @@ ReadBackVerdict readBackVerdict(const QByteArray &header, quint32 total, const Q
 
 QString readBackIncompleteMessage(const QString &name)
 {
-    return QStringLiteral("%1文件回读不完整，未写入文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件回读不完整，未写入文件").arg(name);
 }
 
 QString readBackCrcMessage(const QString &name)
 {
-    return QStringLiteral("%1文件回读数据与文件头校验不符，未写入文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件回读数据与文件头校验不符，未写入文件").arg(name);
 }
 
 QString transferBusyMessage()
 {
-    return QStringLiteral("文件传输尚未完成，请稍后再试");
+    return QCoreApplication::translate("Transfer", "文件传输尚未完成，请稍后再试");
 }
 
 std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload)
@@ -269,17 +271,17 @@ void markModeFor32Channels(QByteArray &header, QByteArray &body)
 
 QString channelMismatchMessage(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，请重新选择").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，请重新选择").arg(name);
 }
 
 QString channelUpdateQuestion(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，是否更新文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，是否更新文件").arg(name);
 }
 
 QString channelUpdateRefused(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，已停止导入").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，已停止导入").arg(name);
 }
 
 } // namespace xfer

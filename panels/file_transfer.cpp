@@ -18,7 +18,7 @@ namespace {
 
 QString nameOf(int kind, uchar modeIndex)
 {
-    return kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(uchar(kind));
+    return fileKindText(kind, modeIndex);
 }
 
 QByteArray dataOf(const QVector<uchar> &answer)
@@ -70,18 +70,18 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
 
     const QString name = nameOf(kind, modeIndex);
     if (!QFileInfo::exists(path)) {
-        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        m_session->showError(tr("%1文件不存在").arg(name));
         return -1;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(QStringLiteral("文件无法打开"));
+        m_session->showError(tr("文件无法打开"));
         return -1;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.isEmpty()) {
-        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        m_session->showError(tr("%1文件为空").arg(name));
         return -1;
     }
 
@@ -92,16 +92,16 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
         break;
     case filehead::Check::NoHeader:
         // Also every file shorter than a header: nothing of it is sent.
-        m_session->showError(QStringLiteral("%1文件不含文件头，请重新生成").arg(name));
+        m_session->showError(tr("%1文件不含文件头，请重新生成").arg(name));
         return -1;
     case filehead::Check::WrongKind: {
-        const QString text = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        const QString text = tr("%1文件不合法，请重新选择").arg(name);
         m_session->showError(text);
         m_session->showInformation(text);
         return -1;
     }
     case filehead::Check::Tampered: {
-        const QString text = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        const QString text = tr("%1文件已篡改，请重新选择").arg(name);
         m_session->showError(text);
         m_session->showInformation(text);
         return -1;
@@ -137,12 +137,12 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
     case xfer::ChannelCheck::AskUpdate:
         break;
     }
-    if (!Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), xfer::channelUpdateQuestion(name),
-                                QStringLiteral("更新"))) {
+    if (!Dialogs::askToContinue(m_w.dialogParent, tr("提示"), xfer::channelUpdateQuestion(name),
+                                tr("更新"))) {
         m_session->showError(xfer::channelUpdateRefused(name));
         return false;
     }
-    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"),
+    const QString path = Dialogs::getSaveFileName(m_w.dialogParent, tr("更新模式文件"),
                                                   m_session->lastDirectory(), paramfiles::binFilter());
     if (path.isEmpty())
         return false;
@@ -254,5 +254,5 @@ void FileTransfer::abandonReadBack(const QString &why)
     m_readBack.active = false;
     m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
-    m_session->showError(why.isEmpty() ? incomplete : QStringLiteral("%1；%2").arg(why, incomplete));
+    m_session->showError(why.isEmpty() ? incomplete : tr("%1；%2").arg(why, incomplete));
 }

@@ -106,19 +106,19 @@ bool FileHeadBuilder::saveFileHeadInfo(int type, const QString &version, const Q
 int FileHeadBuilder::checkFileHead(uchar modeIndex, int kind, const QString &path, QByteArray *body,
                                    QByteArray *header)
 {
-    const QString name = kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(uchar(kind));
+    const QString name = fileKindText(kind, modeIndex);
     const QFileInfo info(path);
     if (!info.exists()) {
-        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        m_session->showError(tr("%1文件不存在").arg(name));
         return -1;
     }
     if (info.size() == 0) {
-        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        m_session->showError(tr("%1文件为空").arg(name));
         return -1;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        m_session->showError(QStringLiteral("文件无法打开"));
+        m_session->showError(tr("文件无法打开"));
         return -1;
     }
     const QByteArray bytes = f.readAll();
@@ -128,13 +128,13 @@ int FileHeadBuilder::checkFileHead(uchar modeIndex, int kind, const QString &pat
         return 0;
     case filehead::Check::NoHeader:
         // Also a file shorter than a header.
-        m_session->showError(QStringLiteral("%1文件不含文件头，请重新选择").arg(name));
+        m_session->showError(tr("%1文件不含文件头，请重新选择").arg(name));
         return -1;
     case filehead::Check::WrongKind:
-        boxed = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        boxed = tr("%1文件不合法，请重新选择").arg(name);
         break;
     case filehead::Check::Tampered:
-        boxed = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        boxed = tr("%1文件已篡改，请重新选择").arg(name);
         break;
     }
     m_session->showError(boxed);
