@@ -3,6 +3,7 @@
 #include "widgets/stylesheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
 #include <QTabBar>
@@ -22,7 +23,7 @@ QFont &platformFont()
 
 QString consoleWindowTitle()
 {
-    return QStringLiteral("Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
+    return QCoreApplication::translate("Console", "Korvex助听器控制台_v%1").arg(QStringLiteral(HAC_VERSION));
 }
 
 void applyConsoleFont()

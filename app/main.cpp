@@ -1,5 +1,6 @@
 #include "app/appsetup.h"
 #include "app/datapaths.h"
+#include "app/language.h"
 #include "app/logging.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     datapaths::announce();
     applyConsoleFont();
+    // Before the window: its forms and panels take their texts when built.
+    uilanguage::installFromEnvironment();
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();

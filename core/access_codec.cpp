@@ -2,6 +2,8 @@
 
 #include "link/commands.h"
 
+#include <QCoreApplication>
+
 namespace ops::access {
 
 namespace {
@@ -37,7 +39,7 @@ QString passwordPattern()
 
 QString passwordPlaceholder()
 {
-    return QStringLiteral("请输入8位密码");
+    return QCoreApplication::translate("AccessCodec", "请输入8位密码");
 }
 
 uchar subCommand(Operation op)
@@ -59,25 +61,25 @@ QString lengthMessage(Operation op)
 {
     switch (op) {
     case Operation::ObtainPermission:
-        return QStringLiteral("获取密码不得少于8位");
+        return QCoreApplication::translate("AccessCodec", "获取密码不得少于8位");
     case Operation::ChangePassword:
-        return QStringLiteral("更改密码不得少于8位");
+        return QCoreApplication::translate("AccessCodec", "更改密码不得少于8位");
     case Operation::ClearPassword:
-        return QStringLiteral("清除密码不得少于8位");
+        return QCoreApplication::translate("AccessCodec", "清除密码不得少于8位");
     case Operation::SetInitialPassword:
-        return QStringLiteral("初始化密码不得少于8位");
+        return QCoreApplication::translate("AccessCodec", "初始化密码不得少于8位");
     }
     return QString();
 }
 
 QString mismatchMessage()
 {
-    return QStringLiteral("新密码和确认密码不一致");
+    return QCoreApplication::translate("AccessCodec", "新密码和确认密码不一致");
 }
 
 QString invalidCharMessage()
 {
-    return QStringLiteral("密码只能由字母和数字组成");
+    return QCoreApplication::translate("AccessCodec", "密码只能由字母和数字组成");
 }
 
 uchar levelByte(const QString &levelText)
@@ -136,7 +138,7 @@ Request changePasswordRequest(const QString &oldPassword, const QString &newPass
 
 QString noPermissionText()
 {
-    return QStringLiteral("无");
+    return QCoreApplication::translate("AccessCodec", "无");
 }
 
 QString clearedPermissionText()

@@ -81,26 +81,29 @@ Table parseTable(const QByteArray &content, const QString &fileLabel)
         const QStringList pieces = lines.at(i).split(blanks, Qt::SkipEmptyParts);
         for (const QString &piece : pieces) {
             if (!wholeNumber.match(piece).hasMatch())
-                return fail(QStringLiteral("校准文件%1第%2行：“%3”不是整数").arg(fileLabel).arg(lineNo).arg(piece));
+                return fail(QCoreApplication::translate("Calibration", "校准文件%1第%2行：“%3”不是整数")
+                        .arg(fileLabel).arg(lineNo).arg(piece));
             bool ok = false;
             const qlonglong v = piece.toLongLong(&ok);
             if (!ok || v < kMinValue || v > kMaxValue)
-                return fail(QStringLiteral("校准文件%1第%2行：%3超出%4～%5")
+                return fail(QCoreApplication::translate("Calibration", "校准文件%1第%2行：%3超出%4～%5")
                                 .arg(fileLabel)
                                 .arg(lineNo)
                                 .arg(piece)
                                 .arg(kMinValue)
                                 .arg(kMaxValue));
             if (values.size() == kTableSize)
-                return fail(QStringLiteral("校准文件%1第%2行：校准值多于%3个").arg(fileLabel).arg(lineNo).arg(kTableSize));
+                return fail(QCoreApplication::translate("Calibration", "校准文件%1第%2行：校准值多于%3个")
+                        .arg(fileLabel).arg(lineNo).arg(kTableSize));
             values.append(static_cast<char>(static_cast<uchar>(v & 0xFF)));
             lastLineWithValues = lineNo;
         }
     }
     if (values.size() < kTableSize) {
         if (values.isEmpty())
-            return fail(QStringLiteral("校准文件%1没有校准值，应为%2个").arg(fileLabel).arg(kTableSize));
-        return fail(QStringLiteral("校准文件%1到第%2行只有%3个校准值，应为%4个")
+            return fail(QCoreApplication::translate("Calibration", "校准文件%1没有校准值，应为%2个")
+                    .arg(fileLabel).arg(kTableSize));
+        return fail(QCoreApplication::translate("Calibration", "校准文件%1到第%2行只有%3个校准值，应为%4个")
                         .arg(fileLabel)
                         .arg(lastLineWithValues)
                         .arg(values.size())
@@ -116,9 +119,9 @@ Table readTableFile(const QString &path)
     const QString label = fileLabelOf(path);
     QFile f(path);
     if (!f.exists())
-        return fail(QStringLiteral("校准文件%1不存在").arg(label));
+        return fail(QCoreApplication::translate("Calibration", "校准文件%1不存在").arg(label));
     if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("校准文件%1无法打开").arg(label));
+        return fail(QCoreApplication::translate("Calibration", "校准文件%1无法打开").arg(label));
     return parseTable(f.readAll(), label);
 }
 
@@ -126,9 +129,10 @@ Table loadModelTable(const QString &folder, const QStringList &models, const QSt
 {
     const QString path = tableFilePath(folder, models, model);
     if (path.isEmpty())
-        return fail(QStringLiteral("器件型号%1没有校准文件").arg(model));
+        return fail(QCoreApplication::translate("Calibration", "器件型号%1没有校准文件").arg(model));
     if (!encodeModelName(model))
-        return fail(QStringLiteral("校准文件%1：型号名超过%2字节").arg(fileLabelOf(path)).arg(kModelNameSize));
+        return fail(QCoreApplication::translate("Calibration", "校准文件%1：型号名超过%2字节")
+                .arg(fileLabelOf(path)).arg(kModelNameSize));
     return readTableFile(path);
 }
 
@@ -146,16 +150,18 @@ Block buildModelBlock(const Records &records)
     Block b;
     for (const Record &r : records) {
         if (r.model.isEmpty()) {
-            b.error = QStringLiteral("器件型号不得为空");
+            b.error = QCoreApplication::translate("Calibration", "器件型号不得为空");
             return b;
         }
         const auto name = encodeModelName(r.model);
         if (!name) {
-            b.error = QStringLiteral("器件型号%1超过%2字节").arg(r.model).arg(kModelNameSize);
+            b.error = QCoreApplication::translate("Calibration", "器件型号%1超过%2字节")
+                    .arg(r.model).arg(kModelNameSize);
             return b;
         }
         if (r.table.size() != kTableSize) {
-            b.error = QStringLiteral("器件型号%1的校准值有%2个，应为%3个").arg(r.model).arg(r.table.size()).arg(kTableSize);
+            b.error = QCoreApplication::translate("Calibration", "器件型号%1的校准值有%2个，应为%3个")
+                    .arg(r.model).arg(r.table.size()).arg(kTableSize);
             return b;
         }
         b.bytes.append(*name);
@@ -206,13 +212,13 @@ QString mismatchMessage(Component c)
 {
     switch (c) {
     case LeftMic:
-        return QStringLiteral("左麦克风校验值有误!");
+        return QCoreApplication::translate("Calibration", "左麦克风校验值有误!");
     case RightMic:
-        return QStringLiteral("右麦克风校验值有误!");
+        return QCoreApplication::translate("Calibration", "右麦克风校验值有误!");
     case LeftReceiver:
-        return QStringLiteral("左受话器校验值有误!");
+        return QCoreApplication::translate("Calibration", "左受话器校验值有误!");
     case RightReceiver:
-        return QStringLiteral("右受话器校验值有误!");
+        return QCoreApplication::translate("Calibration", "右受话器校验值有误!");
     }
     return QString();
 }

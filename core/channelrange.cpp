@@ -103,31 +103,31 @@ QString rangeFileMessage(RangeFileUse use, RangeFileError error)
     case RangeFileUse::WdrcBuild:
         switch (error) {
         case RangeFileError::None: return QString();
-        case RangeFileError::Missing: return QStringLiteral("WDRC频段数据文件不存在");
-        case RangeFileError::Empty: return QStringLiteral("WDRC频段数据文件为空");
-        case RangeFileError::CannotOpen: return QStringLiteral("WDRC频段数据文件无法打开");
+        case RangeFileError::Missing: return QCoreApplication::translate("ChannelRange", "WDRC频段数据文件不存在");
+        case RangeFileError::Empty: return QCoreApplication::translate("ChannelRange", "WDRC频段数据文件为空");
+        case RangeFileError::CannotOpen: return QCoreApplication::translate("ChannelRange", "WDRC频段数据文件无法打开");
         case RangeFileError::Malformed:
-        case RangeFileError::TooManyBands: return QStringLiteral("WDRC频段配置文件错误！");
+        case RangeFileError::TooManyBands: return QCoreApplication::translate("ChannelRange", "WDRC频段配置文件错误！");
         }
         break;
     case RangeFileUse::WdrcCount:
         switch (error) {
         case RangeFileError::None: return QString();
-        case RangeFileError::Missing: return QStringLiteral("WDRC频段文件不存在");
-        case RangeFileError::Empty: return QStringLiteral("WDRC频段文件为空");
-        case RangeFileError::CannotOpen: return QStringLiteral("文件无法打开");
+        case RangeFileError::Missing: return QCoreApplication::translate("ChannelRange", "WDRC频段文件不存在");
+        case RangeFileError::Empty: return QCoreApplication::translate("ChannelRange", "WDRC频段文件为空");
+        case RangeFileError::CannotOpen: return QCoreApplication::translate("ChannelRange", "文件无法打开");
         case RangeFileError::Malformed:
-        case RangeFileError::TooManyBands: return QStringLiteral("WDRC频段配置文件错误！");
+        case RangeFileError::TooManyBands: return QCoreApplication::translate("ChannelRange", "WDRC频段配置文件错误！");
         }
         break;
     case RangeFileUse::Eq:
         switch (error) {
         case RangeFileError::None: return QString();
-        case RangeFileError::Missing: return QStringLiteral("EQ频点数据文件不存在");
-        case RangeFileError::Empty: return QStringLiteral("EQ频点数据文件为空");
-        case RangeFileError::CannotOpen: return QStringLiteral("EQ频点数据文件无法打开");
+        case RangeFileError::Missing: return QCoreApplication::translate("ChannelRange", "EQ频点数据文件不存在");
+        case RangeFileError::Empty: return QCoreApplication::translate("ChannelRange", "EQ频点数据文件为空");
+        case RangeFileError::CannotOpen: return QCoreApplication::translate("ChannelRange", "EQ频点数据文件无法打开");
         case RangeFileError::Malformed:
-        case RangeFileError::TooManyBands: return QStringLiteral("EQ频点数据文件错误");
+        case RangeFileError::TooManyBands: return QCoreApplication::translate("ChannelRange", "EQ频点数据文件错误");
         }
         break;
     }

@@ -2,6 +2,8 @@
 
 #include "core/editornames.h"
 
+#include <QCoreApplication>
+
 namespace ops {
 
 uchar channelMask(bool left, bool right)
@@ -129,7 +131,7 @@ bool paramSetReminderNeeded(bool fftOn, bool wdrcOn, bool eqOn, bool nrOn)
 
 QString paramSetReminderText()
 {
-    return QStringLiteral("请使FFT 、WDRC、EQ、NR开关\n处于打开状态");
+    return QCoreApplication::translate("ControlCodec", "请使FFT 、WDRC、EQ、NR开关\n处于打开状态");
 }
 
 std::optional<uchar> paramSetOfButton(const QString &objectName)

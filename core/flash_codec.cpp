@@ -2,6 +2,7 @@
 
 #include "link/routing.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -326,7 +327,7 @@ std::optional<QByteArray> bytesOfSpacedHex(const QString &text)
 
 QString verifyResultText(const QVector<uchar> &answer)
 {
-    return QStringLiteral("结果： 0x") + routing::compactReversedHex(answer);
+    return QCoreApplication::translate("FlashCodec", "结果： 0x") + routing::compactReversedHex(answer);
 }
 
 FileFormat formatOf(const QString &path)
@@ -354,7 +355,8 @@ TextParse parseTextFile(const QByteArray &content)
             const auto byte = pairValue(piece);
             if (!byte) {
                 out.bytes.clear();
-                out.error = QStringLiteral("Flash文件第%1行的数据不是两位十六进制数：%2").arg(QString::number(line + 1), piece);
+                out.error = QCoreApplication::translate("FlashCodec", "Flash文件第%1行的数据不是两位十六进制数：%2")
+                        .arg(QString::number(line + 1), piece);
                 return out;
             }
             out.bytes.append(char(*byte));
@@ -365,34 +367,37 @@ TextParse parseTextFile(const QByteArray &content)
 
 // ---- messages -------------------------------------------------------------------------
 
-QString readLengthMessage() { return QStringLiteral("请先输入Flash读取的长度"); }
-QString addressMessage() { return QStringLiteral("请输入正确的地址参数"); }
-QString verifyAddressMessage() { return QStringLiteral("请输入正确的flash校验的地址参数"); }
-QString verifyLengthMessage() { return QStringLiteral("请输入正确的flash校验的长度参数"); }
-QString copyAddressMessage() { return QStringLiteral("请输入正确的Flash备份的地址参数"); }
-QString copyLengthMessage() { return QStringLiteral("请输入正确的Flash备份的长度参数"); }
-QString writeLengthMessage() { return QStringLiteral("请先输入长度"); }
-QString writeDataMessage() { return QStringLiteral("请先输入烧写的数据"); }
-QString pieceMessage(const QString &piece) { return QStringLiteral("数据长度不等于2！错误数据为:%1").arg(piece); }
-QString noFileMessage() { return QStringLiteral("请先选择待烧写的文件"); }
-QString missingFileMessage() { return QStringLiteral("%1文件不存在").arg(QStringLiteral("Flash")); }
-QString emptyFileMessage() { return QStringLiteral("%1文件为空").arg(QStringLiteral("Flash")); }
-QString unsupportedFileMessage() { return QStringLiteral("Flash文件只能是.bin或.txt文件"); }
+QString readLengthMessage() { return QCoreApplication::translate("FlashCodec", "请先输入Flash读取的长度"); }
+QString addressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的地址参数"); }
+QString verifyAddressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的flash校验的地址参数"); }
+QString verifyLengthMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的flash校验的长度参数"); }
+QString copyAddressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的Flash备份的地址参数"); }
+QString copyLengthMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的Flash备份的长度参数"); }
+QString writeLengthMessage() { return QCoreApplication::translate("FlashCodec", "请先输入长度"); }
+QString writeDataMessage() { return QCoreApplication::translate("FlashCodec", "请先输入烧写的数据"); }
+QString pieceMessage(const QString &piece) { return QCoreApplication::translate("FlashCodec", "数据长度不等于2！错误数据为:%1")
+        .arg(piece); }
+QString noFileMessage() { return QCoreApplication::translate("FlashCodec", "请先选择待烧写的文件"); }
+QString missingFileMessage() { return QCoreApplication::translate("FlashCodec", "%1文件不存在")
+        .arg(QStringLiteral("Flash")); }
+QString emptyFileMessage() { return QCoreApplication::translate("FlashCodec", "%1文件为空")
+        .arg(QStringLiteral("Flash")); }
+QString unsupportedFileMessage() { return QCoreApplication::translate("FlashCodec", "Flash文件只能是.bin或.txt文件"); }
 
 QString unreadableFileMessage(const QString &path, const QString &why)
 {
-    return QStringLiteral("Flash文件%1无法读取：%2").arg(path, why);
+    return QCoreApplication::translate("FlashCodec", "Flash文件%1无法读取：%2").arg(path, why);
 }
 
 QString unwritableFileMessage(const QString &path, const QString &why)
 {
-    return QStringLiteral("文件%1无法写入：%2").arg(path, why);
+    return QCoreApplication::translate("FlashCodec", "文件%1无法写入：%2").arg(path, why);
 }
 
 QString readInterruptedMessage(const QString &path, quint64 received, quint64 expected, const QString &why)
 {
-    const QString cause = why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why);
-    return QStringLiteral("Flash读取中断%1：已读%2/%3字节，文件%4未保存")
+    const QString cause = why.isEmpty() ? QString() : QCoreApplication::translate("FlashCodec", "（%1）").arg(why);
+    return QCoreApplication::translate("FlashCodec", "Flash读取中断%1：已读%2/%3字节，文件%4未保存")
         .arg(cause, QString::number(received), QString::number(expected), path);
 }
 

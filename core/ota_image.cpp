@@ -7,18 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+
 namespace ota {
 
 namespace {
 
 QString tooLong(const QString &piece, int size, int room)
 {
-    return QStringLiteral("%1超出其位置：%2字节，最多%3字节").arg(piece).arg(size).arg(room);
+    return QCoreApplication::translate("OtaImage", "%1超出其位置：%2字节，最多%3字节").arg(piece).arg(size).arg(room);
 }
 
 QString badHeader(const QString &piece, int size)
 {
-    return QStringLiteral("%1的文件头有%2字节，应为64字节").arg(piece).arg(size);
+    return QCoreApplication::translate("OtaImage", "%1的文件头有%2字节，应为64字节").arg(piece).arg(size);
 }
 
 // Writes `piece` at `offset`; the slot is already zero.
@@ -87,15 +88,17 @@ Image buildImage(const Pieces &p)
         }
     }
     // The firmware's header block has no body; its image has a slot of its own.
-    out.error = checkFile({p.firmware.header, QByteArray()}, QStringLiteral("固件"), 0);
+    out.error = checkFile({p.firmware.header, QByteArray()}, QCoreApplication::translate("OtaImage", "固件"), 0);
     if (out.error.isEmpty() && p.firmware.body.size() > kFirmwareImageSize)
-        out.error = tooLong(QStringLiteral("固件"), p.firmware.body.size(), kFirmwareImageSize);
+        out.error = tooLong(QCoreApplication::translate("OtaImage", "固件"), p.firmware.body.size(), kFirmwareImageSize);
     if (out.error.isEmpty() && p.modes.size() > kMaxModes)
-        out.error = QStringLiteral("模式文件有%1个，最多%2个").arg(p.modes.size()).arg(kMaxModes);
+        out.error = QCoreApplication::translate("OtaImage", "模式文件有%1个，最多%2个")
+                .arg(p.modes.size()).arg(kMaxModes);
     for (int n = 0; out.error.isEmpty() && n < p.modes.size(); ++n)
-        out.error = checkFile(p.modes[n], QStringLiteral("模式%1").arg(n + 1), fileBodyRoom);
+        out.error = checkFile(p.modes[n], QCoreApplication::translate("OtaImage", "模式%1")
+                .arg(n + 1), fileBodyRoom);
     if (out.error.isEmpty())
-        out.error = checkFile(p.config, QStringLiteral("配置"), fileBodyRoom);
+        out.error = checkFile(p.config, QCoreApplication::translate("OtaImage", "配置"), fileBodyRoom);
     if (!out.error.isEmpty())
         return out;
 
@@ -125,16 +128,16 @@ FileRead readFile(const QString &path, uchar kind, uchar modeIndex)
     const QString name = kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(kind);
     const QFileInfo info(path);
     if (!info.exists()) {
-        r.error = QStringLiteral("%1文件不存在").arg(name);
+        r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件不存在").arg(name);
         return r;
     }
     if (info.size() == 0) {
-        r.error = QStringLiteral("%1文件为空").arg(name);
+        r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件为空").arg(name);
         return r;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("文件无法打开");
+        r.error = QCoreApplication::translate("FileHeadBuilder", "文件无法打开");
         return r;
     }
     switch (filehead::check(f.readAll(), kind, &r.header, &r.body)) {
@@ -142,14 +145,14 @@ FileRead readFile(const QString &path, uchar kind, uchar modeIndex)
         break;
     case filehead::Check::NoHeader:
         // Also a file shorter than a header.
-        r.error = QStringLiteral("%1文件不含文件头，请重新选择").arg(name);
+        r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件不含文件头，请重新选择").arg(name);
         break;
     case filehead::Check::WrongKind:
-        r.error = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件不合法，请重新选择").arg(name);
         r.boxed = true;
         break;
     case filehead::Check::Tampered:
-        r.error = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件已篡改，请重新选择").arg(name);
         r.boxed = true;
         break;
     }
@@ -179,7 +182,7 @@ PiecesRead readPieces(const PieceFiles &files, const QString &appDir)
     if (QFileInfo::exists(basePath)) {
         QFile base(basePath);
         if (!base.open(QIODevice::ReadOnly)) {
-            out.error = QStringLiteral("文件无法打开");
+            out.error = QCoreApplication::translate("FileHeadBuilder", "文件无法打开");
             return out;
         }
         pieces.imgBase = base.readAll();
@@ -222,7 +225,7 @@ std::optional<Preview> parseImage(const QByteArray &image)
 
 QString wrongImageMessage()
 {
-    return QStringLiteral("请选择一个正确的镜像文件");
+    return QCoreApplication::translate("OtaImage", "请选择一个正确的镜像文件");
 }
 
 } // namespace ota

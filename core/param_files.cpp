@@ -4,6 +4,7 @@
 #include "core/file_header.h"
 #include "link/crc16.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 namespace pfile {
@@ -168,11 +169,11 @@ QString configPreviewMessage(PreviewFault fault)
         return QString();
     case PreviewFault::Empty:
     case PreviewFault::NoHeader:
-        return QStringLiteral("配置文件不含文件头，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "配置文件不含文件头，请重新选择");
     case PreviewFault::WrongKind:
-        return QStringLiteral("配置文件不合法，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "配置文件不合法，请重新选择");
     case PreviewFault::TooShort:
-        return QStringLiteral("配置文件不完整，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "配置文件不完整，请重新选择");
     }
     return QString();
 }
@@ -183,35 +184,36 @@ QString modePreviewMessage(PreviewFault fault)
     case PreviewFault::None:
         return QString();
     case PreviewFault::Empty:
-        return QStringLiteral("%1文件为空").arg(QStringLiteral("预览模式"));
+        return QCoreApplication::translate("ParamFiles", "%1文件为空")
+                .arg(QCoreApplication::translate("ParamFiles", "预览模式"));
     case PreviewFault::NoHeader:
-        return QStringLiteral("模式文件不含文件头，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "模式文件不含文件头，请重新选择");
     case PreviewFault::WrongKind:
-        return QStringLiteral("模式文件不合法，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "模式文件不合法，请重新选择");
     case PreviewFault::TooShort:
-        return QStringLiteral("模式文件不完整，请重新选择");
+        return QCoreApplication::translate("ParamFiles", "模式文件不完整，请重新选择");
     }
     return QString();
 }
 
 QString configTamperedQuestion()
 {
-    return QStringLiteral("配置文件已篡改,是否继续预览?");
+    return QCoreApplication::translate("ParamFiles", "配置文件已篡改,是否继续预览?");
 }
 
 QString configTamperedStopped()
 {
-    return QStringLiteral("配置文件已篡改，已停止预览");
+    return QCoreApplication::translate("ParamFiles", "配置文件已篡改，已停止预览");
 }
 
 QString modeTamperedQuestion()
 {
-    return QStringLiteral("模式文件已篡改,是否继续预览?");
+    return QCoreApplication::translate("ParamFiles", "模式文件已篡改,是否继续预览?");
 }
 
 QString modeTamperedStopped()
 {
-    return QStringLiteral("模式文件已篡改，已停止预览");
+    return QCoreApplication::translate("ParamFiles", "模式文件已篡改，已停止预览");
 }
 
 bool saveWholeFile(const QString &path, const QByteArray &bytes)
@@ -230,7 +232,7 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes)
 
 QString writeFailedMessage(const QString &path)
 {
-    return QStringLiteral("文件写入失败，未保存：%1").arg(path);
+    return QCoreApplication::translate("ParamFiles", "文件写入失败，未保存：%1").arg(path);
 }
 
 } // namespace pfile

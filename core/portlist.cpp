@@ -1,5 +1,7 @@
 #include "core/portlist.h"
 
+#include <QCoreApplication>
+
 namespace portlist {
 
 QString entryText(const QString &description, const QString &portName)
@@ -9,7 +11,7 @@ QString entryText(const QString &description, const QString &portName)
 
 QString virtualEntryText(const QString &path)
 {
-    return QStringLiteral("虚拟助听器(%1)").arg(path);
+    return QCoreApplication::translate("PortList", "虚拟助听器(%1)").arg(path);
 }
 
 QStringList extraPortPaths(const QString &envValue)

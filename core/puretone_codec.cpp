@@ -2,35 +2,37 @@
 
 #include <optional>
 
+#include <QCoreApplication>
+
 namespace ops::tone {
 
 FieldRule levelRule()
 {
-    return {3, QStringLiteral("^(0|[1-9][0-9]?|1[0-3][0-9]|140)$"), QStringLiteral("请输入[0,140]之间的数")};
+    return {3, QStringLiteral("^(0|[1-9][0-9]?|1[0-3][0-9]|140)$"), QCoreApplication::translate("PureToneCodec", "请输入[0,140]之间的数")};
 }
 
 FieldRule frequencyRule()
 {
-    return {5, QStringLiteral("^(20000|[2-9][0-9]{1,3}|1[0-9]{1,4})$"), QStringLiteral("请输入[20,20000]之间的数")};
+    return {5, QStringLiteral("^(20000|[2-9][0-9]{1,3}|1[0-9]{1,4})$"), QCoreApplication::translate("PureToneCodec", "请输入[20,20000]之间的数")};
 }
 
 FieldRule durationRule()
 {
     return {6,
             QStringLiteral("^(0|[1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])$"),
-            QStringLiteral("请输入[0,65535]之间的数")};
+            QCoreApplication::translate("PureToneCodec", "请输入[0,65535]之间的数")};
 }
 
 FieldRule countRule()
 {
     return {3, QStringLiteral("^0|[1-9][01]?|^[1-9]{2}$|^[1][0-9]{2}$|^[2][0-4][0-9]$|^[2][5][0-5]$"),
-            QStringLiteral("请输入[0,255]之间的数")};
+            QCoreApplication::translate("PureToneCodec", "请输入[0,255]之间的数")};
 }
 
 namespace {
-QString paramsMessage() { return QStringLiteral("请输入正确的纯音参数"); }
-QString frequencyMessage() { return QStringLiteral("纯音频率值范围是[20-20000]"); }
-QString periodMessage() { return QStringLiteral("纯音周期时长需大于等于嘀声时长"); }
+QString paramsMessage() { return QCoreApplication::translate("PureToneCodec", "请输入正确的纯音参数"); }
+QString frequencyMessage() { return QCoreApplication::translate("PureToneCodec", "纯音频率值范围是[20-20000]"); }
+QString periodMessage() { return QCoreApplication::translate("PureToneCodec", "纯音周期时长需大于等于嘀声时长"); }
 
 // A decimal number of at most `max`. The validators keep the fields in range
 // while typing, but the fields are also restored from the settings file,

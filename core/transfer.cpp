@@ -5,6 +5,8 @@
 #include "link/commands.h"
 #include "link/crc16.h"
 
+#include <QCoreApplication>
+
 namespace xfer {
 
 namespace {
@@ -152,7 +154,7 @@ ReadBackStart decodeReadBackStart(const QVector<uchar> &answer, uchar kind)
 
 QString noHeaderMessage()
 {
-    return QStringLiteral("未找到文件头标识");
+    return QCoreApplication::translate("Transfer", "未找到文件头标识");
 }
 
 ReadBackBody::ReadBackBody(quint32 total)
@@ -191,24 +193,24 @@ ReadBackVerdict readBackVerdict(const QByteArray &header, quint32 total, const Q
 
 QString readBackIncompleteMessage(const QString &name)
 {
-    return QStringLiteral("%1文件回读不完整，未写入文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件回读不完整，未写入文件").arg(name);
 }
 
 QString readBackCrcMessage(const QString &name)
 {
-    return QStringLiteral("%1文件回读数据与文件头校验不符，未写入文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件回读数据与文件头校验不符，未写入文件").arg(name);
 }
 
 QString transferBusyMessage()
 {
-    return QStringLiteral("文件传输尚未完成，请稍后再试");
+    return QCoreApplication::translate("Transfer", "文件传输尚未完成，请稍后再试");
 }
 
 QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteArray &readBack)
 {
     if (sent == readBack)
         return QString();
-    const QString lead = QStringLiteral("%1文件回读校验不符：").arg(name);
+    const QString lead = QCoreApplication::translate("Transfer", "%1文件回读校验不符：").arg(name);
     const int common = qMin(sent.size(), readBack.size());
     int at = 0;
     while (at < common && sent.at(at) == readBack.at(at))
@@ -217,19 +219,19 @@ QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteA
         // One is the other cut short.
         const int sentBody = qMax(0, sent.size() - filehead::kHeaderSize);
         const int readBody = qMax(0, readBack.size() - filehead::kHeaderSize);
-        return lead + QStringLiteral("数据长度不同（下载%1字节，回读%2字节）").arg(sentBody).arg(readBody);
+        return lead + QCoreApplication::translate("Transfer", "数据长度不同（下载%1字节，回读%2字节）").arg(sentBody).arg(readBody);
     }
     const bool inHeader = at < filehead::kHeaderSize;
     const auto hex = [](char c) { return QStringLiteral("%1").arg(uchar(c), 2, 16, QLatin1Char('0')).toUpper(); };
-    return lead + QStringLiteral("%1偏移%2处不同（下载0x%3，回读0x%4）")
-                      .arg(inHeader ? QStringLiteral("文件头") : QStringLiteral("数据"))
+    return lead + QCoreApplication::translate("Transfer", "%1偏移%2处不同（下载0x%3，回读0x%4）")
+                      .arg(inHeader ? QCoreApplication::translate("Transfer", "文件头") : QCoreApplication::translate("Transfer", "数据"))
                       .arg(inHeader ? at : at - filehead::kHeaderSize)
                       .arg(hex(sent.at(at)), hex(readBack.at(at)));
 }
 
 QString verifyMatchMessage(const QString &name)
 {
-    return QStringLiteral("%1文件回读校验一致").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件回读校验一致").arg(name);
 }
 
 std::optional<DownloadStart> decodeDownloadStartPayload(const QByteArray &payload)
@@ -297,17 +299,17 @@ void markModeFor32Channels(QByteArray &header, QByteArray &body)
 
 QString channelMismatchMessage(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，请重新选择").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，请重新选择").arg(name);
 }
 
 QString channelUpdateQuestion(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，是否更新文件").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，是否更新文件").arg(name);
 }
 
 QString channelUpdateRefused(const QString &name)
 {
-    return QStringLiteral("%1文件通道数量不匹配，已停止导入").arg(name);
+    return QCoreApplication::translate("Transfer", "%1文件通道数量不匹配，已停止导入").arg(name);
 }
 
 } // namespace xfer

@@ -2,37 +2,50 @@
 
 #include "commands.h"
 
+#include <QCoreApplication>
+
 QMap<uchar, QString> resultCodeTexts;
 QMap<uchar, QMap<uchar, QString>> updateCmdResultTexts;
 QMap<uchar, QMap<uchar, QString>> ctrlCmdResultTexts;
 
+namespace {
+// The tables keep the Chinese source texts; resultMessage() translates them.
+QString source(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+} // namespace
+
 void fillResultTexts()
 {
     resultCodeTexts = {
-        {0x01, QStringLiteral("暂未定义")},
-        {0x02, QStringLiteral("暂未定义")},
-        {0x03, QStringLiteral("校验错误")},
-        {0x04, QStringLiteral("超时错误")},
-        {0x05, QStringLiteral("不支持此命令")},
-        {0x06, QStringLiteral("参数超出范围")},
-        {0x07, QStringLiteral("无相应权限")},
-        {0x08, QStringLiteral("命令帧数据载荷长度异常")},
+        {0x01, source(QT_TRANSLATE_NOOP("ResultTexts", "暂未定义"))},
+        {0x02, source(QT_TRANSLATE_NOOP("ResultTexts", "暂未定义"))},
+        {0x03, source(QT_TRANSLATE_NOOP("ResultTexts", "校验错误"))},
+        {0x04, source(QT_TRANSLATE_NOOP("ResultTexts", "超时错误"))},
+        {0x05, source(QT_TRANSLATE_NOOP("ResultTexts", "不支持此命令"))},
+        {0x06, source(QT_TRANSLATE_NOOP("ResultTexts", "参数超出范围"))},
+        {0x07, source(QT_TRANSLATE_NOOP("ResultTexts", "无相应权限"))},
+        {0x08, source(QT_TRANSLATE_NOOP("ResultTexts", "命令帧数据载荷长度异常"))},
     };
+    const QString wrongPassword = source(QT_TRANSLATE_NOOP("ResultTexts", "密码错误"));
+    const QString noPassword = source(QT_TRANSLATE_NOOP("ResultTexts", "目标权限未设置密码"));
+    const QString writeProtected = source(QT_TRANSLATE_NOOP("ResultTexts", "未解除写保护"));
     using namespace cmd;
     updateCmdResultTexts = {
-        {update::ObtainPermission, {{0xF0, QStringLiteral("密码错误")}, {0xF1, QStringLiteral("目标权限未设置密码")}}},
-        {update::ChangePassword, {{0xF0, QStringLiteral("旧密码错误")}}},
-        {update::ClearPassword, {{0xF1, QStringLiteral("目标权限未设置密码")}}},
+        {update::ObtainPermission, {{0xF0, wrongPassword}, {0xF1, noPassword}}},
+        {update::ChangePassword, {{0xF0, source(QT_TRANSLATE_NOOP("ResultTexts", "旧密码错误"))}}},
+        {update::ClearPassword, {{0xF1, noPassword}}},
         {update::SetInitialPassword,
-         {{0xF0, QStringLiteral("未解除写保护")}, {0xF2, QStringLiteral("目标权限已设置初始密码")}}},
-        {update::FlashErase, {{0xF0, QStringLiteral("未解除写保护")}}},
-        {update::FlashWrite, {{0xF0, QStringLiteral("未解除写保护")}}},
-        {update::FlashCopy, {{0xF0, QStringLiteral("未解除写保护")}}},
+         {{0xF0, writeProtected}, {0xF2, source(QT_TRANSLATE_NOOP("ResultTexts", "目标权限已设置初始密码"))}}},
+        {update::FlashErase, {{0xF0, writeProtected}}},
+        {update::FlashWrite, {{0xF0, writeProtected}}},
+        {update::FlashCopy, {{0xF0, writeProtected}}},
     };
     ctrlCmdResultTexts = {
-        {control::VolumeUp, {{0xF0, QStringLiteral("在本次调节之前已经达到最大值")}}},
-        {control::VolumeDown, {{0xF0, QStringLiteral("在本次调节之前已经达到最小值")}}},
-        {0x02, {{0xF0, QStringLiteral("指定的音量值超出配置范围")}}},
+        {control::VolumeUp, {{0xF0, source(QT_TRANSLATE_NOOP("ResultTexts", "在本次调节之前已经达到最大值"))}}},
+        {control::VolumeDown, {{0xF0, source(QT_TRANSLATE_NOOP("ResultTexts", "在本次调节之前已经达到最小值"))}}},
+        {0x02, {{0xF0, source(QT_TRANSLATE_NOOP("ResultTexts", "指定的音量值超出配置范围"))}}},
     };
 }
 
@@ -46,7 +59,10 @@ QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
             text = ctrlCmdResultTexts.value(subCmd).value(result);
     }
     const QString code = QStringLiteral("%1").arg(uint(result), 2, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("返回码：%1 ").arg(code) + text;
+    // The worker thread calls this too; translate() is thread-safe.
+    if (!text.isEmpty())
+        text = QCoreApplication::translate("ResultTexts", text.toUtf8().constData());
+    return QCoreApplication::translate("ResultTexts", "返回码：%1 ").arg(code) + text;
 }
 
 AnswerDecision decideAnswer(uchar cmdGroup, uchar subCmd, uchar result, bool reportCfgAllUnsupported)

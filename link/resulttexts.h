@@ -3,8 +3,9 @@
 #include <QMap>
 #include <QString>
 
-// Result-code texts, filled once at start-up (fillResultTexts) before the
-// window exists and never changed afterwards, so both threads may read them.
+// Result-code texts (the Chinese sources; resultMessage translates them),
+// filled once at start-up (fillResultTexts) before the window exists and never
+// changed afterwards, so both threads may read them.
 extern QMap<uchar, QString> resultCodeTexts;
 extern QMap<uchar, QMap<uchar, QString>> updateCmdResultTexts; // command group 3
 extern QMap<uchar, QMap<uchar, QString>> ctrlCmdResultTexts;   // command group 1
@@ -21,5 +22,6 @@ struct AnswerDecision
 
 AnswerDecision decideAnswer(uchar cmd, uchar subCmd, uchar result, bool reportCfgAllUnsupported);
 
-// "返回码：%1 " + the general text, else the command-specific text.
+// "返回码：%1 " + the general text, else the command-specific text, in the
+// interface's language.
 QString resultMessage(uchar cmd, uchar subCmd, uchar result);

@@ -110,7 +110,7 @@ void SerialWork::scheduleWrite()
 int SerialWork::sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload)
 {
     if (!m_open.load()) {
-        emit signaShowMesgboxDialog(QStringLiteral("请先连接助听器"));
+        emit signaShowMesgboxDialog(tr("请先连接助听器"));
         return -1;
     }
     emit signalShowNoOper();
@@ -133,7 +133,7 @@ int SerialWork::submit(const QVector<Request> &frames)
     if (frames.isEmpty())
         return 0;
     if (!m_open.load()) {
-        emit signaShowMesgboxDialog(QStringLiteral("请先连接助听器"));
+        emit signaShowMesgboxDialog(tr("请先连接助听器"));
         return -1;
     }
     emit signalShowNoOper();
@@ -245,7 +245,7 @@ void SerialWork::slotInitSerial(const QString &port, int baudRate)
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_open = false;
         emit signaSerialportStateChanged(false);
-        emit signaShowMesgbox(QStringLiteral("串口打开失败"));
+        emit signaShowMesgbox(tr("串口打开失败"));
         return;
     }
     m_receiver.reset();
@@ -285,7 +285,7 @@ void SerialWork::reportDevStatus(DevStatus s)
     if (m_devStatus == s)
         return;
     m_devStatus = s;
-    emit signaShowMegDevStatus(s == DevStatus::Connected ? QStringLiteral("已连接") : QStringLiteral("已掉线"));
+    emit signaShowMegDevStatus(s == DevStatus::Connected ? tr("已连接") : tr("已掉线"));
 }
 
 void SerialWork::onReadyRead()
@@ -295,7 +295,7 @@ void SerialWork::onReadyRead()
     const QScopedValueRollback<bool> pumping(m_pumping, true);
     QByteArray data = m_port->readAll();
     if (data.isEmpty()) {
-        emit signaShowMesgbox(QStringLiteral("数据为空"));
+        emit signaShowMesgbox(tr("数据为空"));
         return;
     }
     // A quick device answers the frame just written within a fraction of a
@@ -344,7 +344,7 @@ void SerialWork::onTimeout()
     // report must find the worker idle and get its own write, not be queued
     // behind a busy flag and then dropped with the old queue.
     dropQueue();
-    emit signaShowMesgbox(QStringLiteral("设备无响应"));
+    emit signaShowMesgbox(tr("设备无响应"));
     reportDevStatus(DevStatus::Lost);
 }
 
@@ -359,7 +359,7 @@ void SerialWork::onPortError(int error)
         m_port->close();
     m_open = false;
     m_devStatus = DevStatus::Unknown;
-    emit signaShowMesgbox(QStringLiteral("串口被拔出"));
+    emit signaShowMesgbox(tr("串口被拔出"));
     emit signaSerialportStateChanged(false);
 }
 
@@ -389,7 +389,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         stopResponseTimer();
         m_awaiting = false;
         dropQueue(); // before the report, for the same reason as on a time-out
-        emit signaShowMesgbox(QStringLiteral("id不符"));
+        emit signaShowMesgbox(tr("id不符"));
         emit signaleStopTimer();
         return;
     }
@@ -467,7 +467,7 @@ void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame)
                 emit signalFlashData(routing::spacedHex(p), 3);
             emit signalCMDWriteFinshed(p.size() - 1, 0);
         } else if (f.subCmd == cmd::update::FlashVerify) {
-            emit signalFlashData(QStringLiteral("结果： 0x") + routing::compactReversedHex(p), 4);
+            emit signalFlashData(tr("结果： 0x") + routing::compactReversedHex(p), 4);
         } else {
             emit signalFlashData(QString(), r.kind);
         }

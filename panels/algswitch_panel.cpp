@@ -70,7 +70,7 @@ void AlgSwitchPanel::switchFlipped(SwitchButton *sw, bool checked)
         return;
     if (!m_session->isPortOpen()) {
         sw->setChecked(!checked);
-        m_session->showInformation(QStringLiteral("请先连接助听器"));
+        m_session->showInformation(tr("请先连接助听器"));
         return;
     }
     const ops::StageBytes after = ops::flipStage(m_session->stageBytes(), *stage, checked);

@@ -14,9 +14,11 @@ using namespace cmd;
 
 namespace {
 
-const QString kNoPort = QStringLiteral("请先连接助听器");
-const QString kPickupMissing = QStringLiteral("请输入正确的拾音参数");
-const QString kPlaybackMissing = QStringLiteral("请输入正确的放音参数");
+// Functions, not constants: the language is chosen after static
+// initialisation.
+QString noPortText() { return ConfigPanel::tr("请先连接助听器"); }
+QString pickupMissingText() { return ConfigPanel::tr("请输入正确的拾音参数"); }
+QString playbackMissingText() { return ConfigPanel::tr("请输入正确的放音参数"); }
 
 // Combo boxes whose items are numbers go out as their text's value.
 int numberOf(const QComboBox *box)
@@ -68,13 +70,13 @@ ConfigPanel::ConfigPanel(DeviceSession *session, const Widgets &w, QObject *pare
         const char *what;
     };
     static const Answer answers[] = {
-        {config::ReadVolumeOperation, &ConfigPanel::showVolumeOperation, "音量操作方式"},
-        {config::ReadVolumeKey, &ConfigPanel::showVolumeKey, "按键音量"},
-        {config::ReadKnob, &ConfigPanel::showKnob, "旋钮音量"},
-        {config::ReadPickup, &ConfigPanel::showPickup, "拾音参数"},
-        {config::ReadPlayback, &ConfigPanel::showPlayback, "放音参数"},
-        {config::ReadParamSetCount, &ConfigPanel::showParamSetCount, "模式数量"},
-        {config::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, "音频补偿"},
+        {config::ReadVolumeOperation, &ConfigPanel::showVolumeOperation, QT_TRANSLATE_NOOP("ConfigPanel", "音量操作方式")},
+        {config::ReadVolumeKey, &ConfigPanel::showVolumeKey, QT_TRANSLATE_NOOP("ConfigPanel", "按键音量")},
+        {config::ReadKnob, &ConfigPanel::showKnob, QT_TRANSLATE_NOOP("ConfigPanel", "旋钮音量")},
+        {config::ReadPickup, &ConfigPanel::showPickup, QT_TRANSLATE_NOOP("ConfigPanel", "拾音参数")},
+        {config::ReadPlayback, &ConfigPanel::showPlayback, QT_TRANSLATE_NOOP("ConfigPanel", "放音参数")},
+        {config::ReadParamSetCount, &ConfigPanel::showParamSetCount, QT_TRANSLATE_NOOP("ConfigPanel", "模式数量")},
+        {config::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, QT_TRANSLATE_NOOP("ConfigPanel", "音频补偿")},
     };
     for (const Answer &a : answers) {
         session->onAnswer(Config, a.sub, this, [this, a](const QVector<uchar> &p) {
@@ -84,7 +86,7 @@ ConfigPanel::ConfigPanel(DeviceSession *session, const Widgets &w, QObject *pare
             // the device's values.
             qDebug() << "configuration answer 0 /" << a.sub << "too short:" << p.size() << "bytes";
             m_session->showInformation(
-                QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(QString::fromUtf8(a.what)));
+                tr("设备返回的%1数据不完整，未更新显示").arg(tr(a.what)));
         });
     }
 }
@@ -132,12 +134,12 @@ int ConfigPanel::paramSetCountFromPanel() const
 
 QString ConfigPanel::pickupError() const
 {
-    return pickupFromPanel() ? QString() : kPickupMissing;
+    return pickupFromPanel() ? QString() : pickupMissingText();
 }
 
 QString ConfigPanel::playbackError() const
 {
-    return playbackFromPanel() ? QString() : kPlaybackMissing;
+    return playbackFromPanel() ? QString() : playbackMissingText();
 }
 
 std::optional<cfg::Values> ConfigPanel::valuesFromPanel(QString *error) const
@@ -147,7 +149,7 @@ std::optional<cfg::Values> ConfigPanel::valuesFromPanel(QString *error) const
     if (!pickup || !playback) {
         // The configuration file names the playback first.
         if (error)
-            *error = !playback ? kPlaybackMissing : kPickupMissing;
+            *error = !playback ? playbackMissingText() : pickupMissingText();
         return std::nullopt;
     }
     cfg::Values v;
@@ -251,7 +253,7 @@ void ConfigPanel::writePickup()
 {
     const auto p = pickupFromPanel();
     if (!p) {
-        m_session->showError(kPickupMissing);
+        m_session->showError(pickupMissingText());
         return;
     }
     m_session->send(Config, config::WritePickup, cfg::pickupBlock(*p));
@@ -266,7 +268,7 @@ void ConfigPanel::writePlayback()
 {
     const auto p = playbackFromPanel();
     if (!p) {
-        m_session->showError(kPlaybackMissing);
+        m_session->showError(playbackMissingText());
         return;
     }
     m_session->send(Config, config::WritePlayback, cfg::playbackBlock(*p));
@@ -285,7 +287,7 @@ void ConfigPanel::writeParamSetCount()
 int ConfigPanel::readAll()
 {
     if (!m_session->isPortOpen()) {
-        m_session->showInformation(kNoPort);
+        m_session->showInformation(noPortText());
         return -1;
     }
     m_session->clearReportCfgAllUnsupported();
@@ -305,7 +307,7 @@ void ConfigPanel::writeAll()
         return;
     }
     if (!m_session->isPortOpen()) {
-        m_session->showInformation(kNoPort);
+        m_session->showInformation(noPortText());
         return;
     }
     m_session->clearReportCfgAllUnsupported();

@@ -50,13 +50,13 @@ void ConfigFilePanel::generate()
     }
     const std::optional<QByteArray> body = pfile::buildConfigBody(*values, models.bytes);
     if (!body) {
-        m_session->showError(QStringLiteral("器件型号数据长度有误，未生成文件"));
+        m_session->showError(tr("器件型号数据长度有误，未生成文件"));
         return;
     }
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindConfig, *body);
     if (!header)
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("生成配置文件"));
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成配置文件"));
     if (path.isEmpty())
         return;
     if (!pfile::saveWholeFile(path, *header + *body)) {
@@ -69,7 +69,7 @@ void ConfigFilePanel::generate()
 
 void ConfigFilePanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("预览配置参数"));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("预览配置参数"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -88,8 +88,8 @@ void ConfigFilePanel::preview()
         return;
     }
     if (p.tampered
-        && !Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), pfile::configTamperedQuestion(),
-                                   QStringLiteral("继续预览"))) {
+        && !Dialogs::askToContinue(m_w.dialogParent, tr("提示"), pfile::configTamperedQuestion(),
+                                   tr("继续预览"))) {
         m_session->showError(pfile::configTamperedStopped());
         return;
     }
@@ -100,7 +100,7 @@ void ConfigFilePanel::preview()
 
 void ConfigFilePanel::browse()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择烧录的文件"));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择烧录的文件"));
     if (path.isEmpty())
         return;
     m_w.path->setText(path);
@@ -117,7 +117,7 @@ int ConfigFilePanel::download()
 {
     const QString path = m_w.path->text().trimmed();
     if (path.isEmpty()) {
-        m_session->showError(QStringLiteral("请选择一个配置文件"));
+        m_session->showError(tr("请选择一个配置文件"));
         return -1;
     }
     const xfer::Route r = xfer::configRoute();
@@ -131,7 +131,7 @@ void ConfigFilePanel::readBack()
 {
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("读取到文件"));
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("读取到文件"));
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.

@@ -28,7 +28,7 @@ EqPanel::EqPanel(DeviceSession *session, const Widgets &w, QObject *parent)
         if (!showEqPayload(algo::answerBody(p))) {
             qDebug() << "EQ answer too short:" << p.size() << "bytes";
             // A box, not the status strip: the queue's "操作成功" would cover it.
-            m_session->showInformation(QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(QStringLiteral("EQ")));
+            m_session->showInformation(tr("设备返回的%1数据不完整，未更新显示").arg(QStringLiteral("EQ")));
         }
     });
 }
@@ -123,7 +123,7 @@ void EqPanel::write()
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteEq, eqPayloadFromPanel()) != 0)
         return;
     if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::EQ))
-        m_session->showInformation(QStringLiteral("请使FFT及EQ开关处于打开状态"));
+        m_session->showInformation(tr("请使FFT及EQ开关处于打开状态"));
 }
 
 void EqPanel::sliderMoved(QSlider *slider, int newValue)

@@ -27,7 +27,7 @@ FileHeadInfoDialog::FileHeadInfoDialog(int type, QWidget *parent)
     , type(type)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("设置生产封包参数"));
+    setWindowTitle(tr("设置生产封包参数"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // One byte per character: anything beyond ASCII would need more than the
     // 8 bytes the header has for the code.
@@ -65,7 +65,7 @@ void FileHeadInfoDialog::on_ConfirmBtn_clicked()
     QLineEdit *version = ui->FileVersionLineEdit;
     QLineEdit *code = ui->FileIdentificationCodeLineEdit;
     if (version->text().isEmpty() || code->text().isEmpty()) {
-        ui->errorShowLabel->setText(QStringLiteral("参数不得为空"));
+        ui->errorShowLabel->setText(tr("参数不得为空"));
         return;
     }
     QLineEdit *tooShort = nullptr;
@@ -74,14 +74,14 @@ void FileHeadInfoDialog::on_ConfirmBtn_clicked()
     else if (code->text().size() < kFieldLength)
         tooShort = code;
     if (tooShort) {
-        ui->errorShowLabel->setText(QStringLiteral("数据长度不可小于7"));
+        ui->errorShowLabel->setText(tr("数据长度不可小于7"));
         tooShort->setCursorPosition(tooShort->text().size());
         tooShort->setFocus();
         return;
     }
     // The validator stops typing, not a default restored from the JSON file.
     if (!isPrintableAscii(code->text())) {
-        ui->errorShowLabel->setText(QStringLiteral("识别码只能使用ASCII字符"));
+        ui->errorShowLabel->setText(tr("识别码只能使用ASCII字符"));
         code->setFocus();
         return;
     }

@@ -25,7 +25,7 @@ namespace {
 
 QString firmwareName()
 {
-    return fileKindNames.value(filehead::KindFirmware);
+    return fileKindText(filehead::KindFirmware);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ FirmwarePanel::FirmwarePanel(DeviceSession *session, FileHeadBuilder *heads, Fil
 
 void FirmwarePanel::browse()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择镜像文件"));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
     QFile probe(path);
@@ -67,7 +67,7 @@ void FirmwarePanel::pathEdited()
 void FirmwarePanel::download()
 {
     if (m_w.path->text().isEmpty()) {
-        m_session->showError(QStringLiteral("请选择一个固件文件"));
+        m_session->showError(tr("请选择一个固件文件"));
         return;
     }
     // The header's answer starts the download, whose state belongs to one
@@ -120,16 +120,16 @@ void FirmwarePanel::makeProductionPackage()
     const QString name = firmwareName();
     const QString path = m_w.path->text().trimmed();
     if (path.isEmpty()) {
-        m_session->showError(QStringLiteral("请选择一个固件文件"));
+        m_session->showError(tr("请选择一个固件文件"));
         return;
     }
     if (!QFileInfo::exists(path)) {
-        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        m_session->showError(tr("%1文件不存在").arg(name));
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(QStringLiteral("文件无法打开"));
+        m_session->showError(tr("文件无法打开"));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -137,14 +137,14 @@ void FirmwarePanel::makeProductionPackage()
     const QByteArray image = fw::packageImage(bytes);
     // A file of nothing but a header has no image to package either.
     if (image.isEmpty()) {
-        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        m_session->showError(tr("%1文件为空").arg(name));
         return;
     }
 
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindFirmware, image);
     if (!header)
         return;
-    const QString target = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("保存生产封包文件"));
+    const QString target = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("保存生产封包文件"));
     if (target.isEmpty())
         return;
     if (!pfile::saveWholeFile(target, *header + image)) {

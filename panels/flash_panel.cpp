@@ -28,10 +28,12 @@ using namespace cmd;
 
 namespace {
 
-const QString kNoPort = QStringLiteral("请先连接助听器");
+// Functions, not constants: the language is chosen after static
+// initialisation.
+QString noPortText() { return FlashPanel::tr("请先连接助听器"); }
 const QString kFileFilter = QStringLiteral("Bin Files (*.bin);;Text Files (*.txt)");
-const QString kVerifyIdle = QStringLiteral("结果： ");
-const QString kPortClosed = QStringLiteral("串口已关闭");
+QString verifyIdleText() { return FlashPanel::tr("结果： "); }
+QString portClosedText() { return FlashPanel::tr("串口已关闭"); }
 
 // A write source is read whole before it is sent; the device's flash is a
 // few MiB, so anything near the size a byte array can hold is a wrong pick.
@@ -70,7 +72,7 @@ FlashPanel::FlashPanel(DeviceSession *session, const Widgets &w, QObject *parent
                       [this](const QVector<uchar> &p) { showFlashData(flash::verifyResultText(p), 4); });
 
     connect(session, &DeviceSession::queueStopped, this,
-            [this](const QString &why) { abandonReads(why.isEmpty() ? kPortClosed : why); });
+            [this](const QString &why) { abandonReads(why.isEmpty() ? portClosedText() : why); });
     // Every answer of a finished queue has been handled by now; a read still
     // waiting for chunks lost them on the way (frames refused part-way).
     connect(session, &DeviceSession::operationFinished, this, [this] {
@@ -145,7 +147,7 @@ void FlashPanel::readToFile()
         return;
     }
     const QString path =
-        Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("读取到文件"), m_readDir, kFileFilter);
+        Dialogs::getSaveFileName(m_w.dialogParent, tr("读取到文件"), m_readDir, kFileFilter);
     if (path.isEmpty())
         return;
     m_readDir = QFileInfo(path).absolutePath();
@@ -250,7 +252,7 @@ void FlashPanel::finishFile(Read &read)
     if (read.received != read.expected) {
         read.file->cancelWriting();
         m_session->showErrorAtEnd(flash::readInterruptedMessage(read.path, read.received, read.expected,
-                                                                QStringLiteral("数据长度不符")));
+                                                                tr("数据长度不符")));
         return;
     }
     if (!read.file->commit()) {
@@ -296,7 +298,7 @@ void FlashPanel::verify()
     }
     // A result left from another range must not pass for this one's.
     if (m_session->send(Update, update::FlashVerify, op.payloads.first()) == 0)
-        m_w.verifyResult->setText(kVerifyIdle);
+        m_w.verifyResult->setText(verifyIdleText());
 }
 
 void FlashPanel::copy()
@@ -314,7 +316,7 @@ void FlashPanel::protectSwitched(bool checked)
 {
     if (!m_session->isPortOpen()) {
         m_w.protect->setChecked(!checked);
-        m_session->showInformation(kNoPort);
+        m_session->showInformation(noPortText());
         return;
     }
     if (m_session->send(Update, update::FlashWriteProtect, flash::writeProtectPayload(checked)) != 0)
@@ -357,7 +359,7 @@ void FlashPanel::writeTextEdited()
 void FlashPanel::browseWriteFile()
 {
     const QString path =
-        Dialogs::getOpenFileName(m_w.dialogParent, QStringLiteral("选择烧录的文件"), m_writeDir, kFileFilter);
+        Dialogs::getOpenFileName(m_w.dialogParent, tr("选择烧录的文件"), m_writeDir, kFileFilter);
     if (!path.isEmpty())
         m_w.writeFile->setText(path);
 }
@@ -404,7 +406,7 @@ void FlashPanel::writeFromFile()
         return;
     }
     if (info.size() > kMaxSourceFile) {
-        m_session->showError(flash::unreadableFileMessage(path, QStringLiteral("文件过大")));
+        m_session->showError(flash::unreadableFileMessage(path, tr("文件过大")));
         return;
     }
     QFile file(path);

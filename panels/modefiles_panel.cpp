@@ -22,7 +22,9 @@
 
 namespace {
 
-const QString kPreviewName = QStringLiteral("预览模式");
+// A function, not a constant: the language is chosen after static
+// initialisation.
+QString previewName() { return ModeFilesPanel::tr("预览模式"); }
 
 } // namespace
 
@@ -62,25 +64,25 @@ bool ModeFilesPanel::validMode(int mode) const
 void ModeFilesPanel::generate()
 {
     if (m_w.attack->text().isEmpty() || m_w.release->text().isEmpty()) {
-        m_session->showError(QStringLiteral("请输入正确WDRC的时间参数"));
+        m_session->showError(tr("请输入正确WDRC的时间参数"));
         return;
     }
     const QByteArray nli = m_src.nliPayload();
     if (m_w.nliLeft->text().isEmpty() || m_w.nliRight->text().isEmpty() || nli.isEmpty()) {
-        m_session->showError(QStringLiteral("请输入正确的噪声等级识别的校准值参数"));
+        m_session->showError(tr("请输入正确的噪声等级识别的校准值参数"));
         return;
     }
     const std::optional<QByteArray> body = pfile::assembleModeBody(
         {m_src.wdrcBlock(), m_w.channelCount->currentText().toInt(), m_src.nrPayload(), nli, m_src.eqPayload()});
     if (!body) {
         // Only a band file listing more bands than the device has gets here.
-        m_session->showError(QStringLiteral("模式参数超出文件容量，未生成文件"));
+        m_session->showError(tr("模式参数超出文件容量，未生成文件"));
         return;
     }
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindMode, *body);
     if (!header)
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("生成模式文件"));
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成模式文件"));
     if (path.isEmpty())
         return;
     if (!pfile::saveWholeFile(path, *header + *body)) {
@@ -92,17 +94,17 @@ void ModeFilesPanel::generate()
 
 void ModeFilesPanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("预览模式文件"));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("预览模式文件"));
     if (path.isEmpty())
         return;
 
     if (!QFileInfo::exists(path)) {
-        m_session->showError(QStringLiteral("%1文件不存在").arg(kPreviewName));
+        m_session->showError(tr("%1文件不存在").arg(previewName()));
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(QStringLiteral("文件打开失败"));
+        m_session->showError(tr("文件打开失败"));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -120,12 +122,12 @@ void ModeFilesPanel::preview()
     }
     const QString shown = QString::number(p.shownChannels);
     if (m_w.channelCount->findText(shown) < 0) {
-        m_session->showError(QStringLiteral("模式文件通道数量%1不受支持").arg(p.shownChannels));
+        m_session->showError(tr("模式文件通道数量%1不受支持").arg(p.shownChannels));
         return;
     }
     if (p.tampered
-        && !Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), pfile::modeTamperedQuestion(),
-                                   QStringLiteral("继续预览"))) {
+        && !Dialogs::askToContinue(m_w.dialogParent, tr("提示"), pfile::modeTamperedQuestion(),
+                                   tr("继续预览"))) {
         m_session->showError(pfile::modeTamperedStopped());
         return;
     }
@@ -150,7 +152,7 @@ void ModeFilesPanel::browse(int mode)
 {
     if (!validMode(mode))
         return;
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择模式%1文件").arg(mode));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
     QFile probe(path);
@@ -178,7 +180,7 @@ int ModeFilesPanel::download(int mode)
         return -1;
     const QString path = m_w.paths.at(mode - 1)->text().trimmed();
     if (path.isEmpty()) {
-        m_session->showError(QStringLiteral("请选择模式%1的文件").arg(mode));
+        m_session->showError(tr("请选择模式%1的文件").arg(mode));
         return -1;
     }
     const xfer::Route r = *xfer::modeRoute(mode);
@@ -192,7 +194,7 @@ void ModeFilesPanel::readBack(int mode)
     // Asked before the dialog, so nobody picks a file for nothing.
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, QStringLiteral("回读模式%1文件").arg(mode));
+    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("回读模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.

@@ -26,7 +26,7 @@ ModelPanel::ModelPanel(DeviceSession *session, const Widgets &w, const QString &
     session->onAnswer(cmd::Config, cmd::config::ReadDeviceModel, this, [this](const QVector<uchar> &p) {
         if (!showModelAnswer(p)) {
             qDebug() << "component model answer too short:" << p.size() << "bytes";
-            m_session->showInformation(QStringLiteral("设备返回的器件型号数据不完整，未更新显示"));
+            m_session->showInformation(tr("设备返回的器件型号数据不完整，未更新显示"));
         }
     });
 }
@@ -76,7 +76,7 @@ Block ModelPanel::modelBlockFromPanel() const
 {
     Block refused;
     if (hasEmptySelection()) {
-        refused.error = QStringLiteral("器件型号不得为空");
+        refused.error = tr("器件型号不得为空");
         return refused;
     }
     Records records;

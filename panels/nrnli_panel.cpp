@@ -16,7 +16,7 @@
 namespace {
 QString shortAnswerText(const QString &what)
 {
-    return QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(what);
+    return NrNliPanel::tr("设备返回的%1数据不完整，未更新显示").arg(what);
 }
 } // namespace
 
@@ -115,7 +115,7 @@ void NrNliPanel::writeNr()
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteNr, nrPayloadFromPanel()) != 0)
         return;
     if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NR))
-        m_session->showInformation(QStringLiteral("请使FFT及NR开关处于打开状态"));
+        m_session->showInformation(tr("请使FFT及NR开关处于打开状态"));
 }
 
 void NrNliPanel::writeNli()
@@ -124,14 +124,14 @@ void NrNliPanel::writeNli()
     // file): either way there is no calibration value to send.
     const QByteArray payload = nliPayloadFromPanel();
     if (payload.isEmpty()) {
-        m_session->showError(QStringLiteral("请输入正确的噪声等级识别的校准值参数"));
+        m_session->showError(tr("请输入正确的噪声等级识别的校准值参数"));
         return;
     }
     // Read back at once: the device's values and the level it measures now.
     if (m_session->submit(DeviceRequests{{cmd::Algorithm, cmd::alg::WriteNli, payload}} + nliReadRequests()) != 0)
         return;
     if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NLI))
-        m_session->showInformation(QStringLiteral("请使FFT及NLI开关处于打开状态"));
+        m_session->showInformation(tr("请使FFT及NLI开关处于打开状态"));
 }
 
 void NrNliPanel::calibrationEdited()

@@ -36,16 +36,16 @@ void OtaImagePanel::build()
     const QString firmwarePath = m_w.firmwarePath->text().trimmed();
     const QString configPath = m_w.configPath->text().trimmed();
     if (firmwarePath.isEmpty()) {
-        m_session->showError(QStringLiteral("请选择一个固件文件"));
+        m_session->showError(tr("请选择一个固件文件"));
         return;
     }
     if (configPath.isEmpty()) {
-        m_session->showError(QStringLiteral("请选择一个配置文件"));
+        m_session->showError(tr("请选择一个配置文件"));
         return;
     }
     for (int n = 1; n <= modeCount; ++n) {
         if (m_w.modePaths.at(n - 1)->text().trimmed().isEmpty()) {
-            m_session->showError(QStringLiteral("请选择模式%1文件").arg(n));
+            m_session->showError(tr("请选择模式%1文件").arg(n));
             return;
         }
     }
@@ -69,7 +69,7 @@ void OtaImagePanel::build()
         return;
     }
 
-    const QString target = Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("OTA封包文件"),
+    const QString target = Dialogs::getSaveFileName(m_w.dialogParent, tr("OTA封包文件"),
                                                     m_session->lastDirectory(), paramfiles::binFilter());
     if (target.isEmpty())
         return;
@@ -82,7 +82,7 @@ void OtaImagePanel::build()
 
 void OtaImagePanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, QStringLiteral("选择镜像文件"));
+    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
     QFile file(path);

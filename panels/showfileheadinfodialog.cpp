@@ -6,7 +6,7 @@ ShowFileHeadInfoDialog::ShowFileHeadInfoDialog(QWidget *parent)
     , ui(new Ui::ShowFileHeadInfoDialog)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("版本信息"));
+    setWindowTitle(tr("版本信息"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(350, 323);
 }

@@ -19,7 +19,7 @@ QString progressText(int value, int minimum, int maximum)
     double percent = 0.0;
     if (maximum > minimum)
         percent = (double(value) - double(minimum)) * 100.0 / (double(maximum) - double(minimum));
-    return QStringLiteral("读/写进度为: %1%").arg(percent, 0, 'f', 2);
+    return StatusStripPanel::tr("读/写进度为: %1%").arg(percent, 0, 'f', 2);
 }
 
 } // namespace statusstrip
@@ -41,7 +41,7 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
         qInfo().noquote() << (open ? "port opened" : "port closed");
         if (open)
             return;
-        showDeviceStatus(QStringLiteral("未连接"));
+        showDeviceStatus(tr("未连接"));
         resetProgress();
         showIdle();
     });
@@ -93,17 +93,17 @@ void StatusStripPanel::showDeviceStatus(const QString &text)
 
 void StatusStripPanel::showWaiting()
 {
-    showState(State::Waiting, QStringLiteral("等待结果"));
+    showState(State::Waiting, tr("等待结果"));
 }
 
 void StatusStripPanel::showSuccess()
 {
-    showState(State::Success, QStringLiteral("操作成功"));
+    showState(State::Success, tr("操作成功"));
 }
 
 void StatusStripPanel::showIdle()
 {
-    showState(State::Idle, QStringLiteral("无操作"));
+    showState(State::Idle, tr("无操作"));
 }
 
 void StatusStripPanel::resetProgress()

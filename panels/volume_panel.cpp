@@ -12,7 +12,7 @@
 namespace {
 QString notConnectedText()
 {
-    return QStringLiteral("请先连接助听器");
+    return VolumePanel::tr("请先连接助听器");
 }
 } // namespace
 

@@ -134,7 +134,7 @@ void setCr(QDoubleSpinBox *box, float wire)
 
 QString shortAnswerText(const char *what)
 {
-    return QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(QString::fromUtf8(what));
+    return WdrcPanel::tr("设备返回的%1数据不完整，未更新显示").arg(WdrcPanel::tr(what));
 }
 
 } // namespace
@@ -295,7 +295,7 @@ int WdrcPanel::readAll()
 void WdrcPanel::writeAll()
 {
     if (!timeFieldUsable(m_w.attack) || !timeFieldUsable(m_w.release)) {
-        m_session->showError(QStringLiteral("请输入正确WDRC的时间参数"));
+        m_session->showError(tr("请输入正确WDRC的时间参数"));
         return;
     }
     if (m_w.channelCount->currentText().toInt() != m_session->channelCount()) {
@@ -303,7 +303,7 @@ void WdrcPanel::writeAll()
         // would leave some of its channels at zero (or carry channels it does
         // not have). Ask for the count, which puts the rows right, and let the
         // user try again with the rows the device really uses.
-        const QString text = QStringLiteral("通道数量不匹配，已重新获取当前运行参数");
+        const QString text = tr("通道数量不匹配，已重新获取当前运行参数");
         m_session->showError(text);
         m_session->showInformation(text);
         m_session->submit(channelCountRequest());
@@ -312,7 +312,7 @@ void WdrcPanel::writeAll()
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteWdrcAll, wdrcAllBlockFromPanel()) != 0)
         return;
     if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::WDRC))
-        m_session->showInformation(QStringLiteral("请使FFT及WDRC开关处于打开状态"));
+        m_session->showInformation(tr("请使FFT及WDRC开关处于打开状态"));
 }
 
 void WdrcPanel::readSeparate()
@@ -327,7 +327,7 @@ void WdrcPanel::readSeparate()
 void WdrcPanel::writeSeparate()
 {
     if (!timeFieldUsable(m_w.attack) || !timeFieldUsable(m_w.release)) {
-        m_session->showError(QStringLiteral("请输入正确的时间参数"));
+        m_session->showError(tr("请输入正确的时间参数"));
         return;
     }
     const QVector<algo::WdrcChannel> channels = channelsOf(rowsInUse());
@@ -367,7 +367,7 @@ void WdrcPanel::showChannelCount(const QVector<uchar> &payload)
     } else if (m_session->takeUnsupportedCountReport(*count)) {
         // No rows for such a count: the box keeps its choice, and since it
         // now differs from the device's count, write all refuses to send.
-        m_session->showInformation(QStringLiteral("设备报告的通道数量%1不受支持").arg(*count));
+        m_session->showInformation(tr("设备报告的通道数量%1不受支持").arg(*count));
     }
     m_w.channelCount->setEnabled(false);
 }
@@ -415,7 +415,7 @@ void WdrcPanel::showAnswer(uchar subCmd, const QVector<uchar> &payload)
     case ReadWdrcTimes: {
         const std::optional<algo::WdrcTimes> t = algo::decodeWdrcTimesPayload(body);
         if (!t) {
-            refused = "WDRC时间";
+            refused = QT_TRANSLATE_NOOP("WdrcPanel", "WDRC时间");
             break;
         }
         m_w.attack->setText(QString::number(t->attackMs));

@@ -16,7 +16,7 @@ namespace {
 
 QString nameOf(int kind, uchar modeIndex)
 {
-    return kind == filehead::KindMode ? modeFileNames.value(modeIndex) : fileKindNames.value(uchar(kind));
+    return fileKindText(kind, modeIndex);
 }
 
 QByteArray dataOf(const QVector<uchar> &answer)
@@ -68,18 +68,18 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
 
     const QString name = nameOf(kind, modeIndex);
     if (!QFileInfo::exists(path)) {
-        m_session->showError(QStringLiteral("%1文件不存在").arg(name));
+        m_session->showError(tr("%1文件不存在").arg(name));
         return -1;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(QStringLiteral("文件无法打开"));
+        m_session->showError(tr("文件无法打开"));
         return -1;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.isEmpty()) {
-        m_session->showError(QStringLiteral("%1文件为空").arg(name));
+        m_session->showError(tr("%1文件为空").arg(name));
         return -1;
     }
 
@@ -90,16 +90,16 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
         break;
     case filehead::Check::NoHeader:
         // Also every file shorter than a header: nothing of it is sent.
-        m_session->showError(QStringLiteral("%1文件不含文件头，请重新生成").arg(name));
+        m_session->showError(tr("%1文件不含文件头，请重新生成").arg(name));
         return -1;
     case filehead::Check::WrongKind: {
-        const QString text = QStringLiteral("%1文件不合法，请重新选择").arg(name);
+        const QString text = tr("%1文件不合法，请重新选择").arg(name);
         m_session->showError(text);
         m_session->showInformation(text);
         return -1;
     }
     case filehead::Check::Tampered: {
-        const QString text = QStringLiteral("%1文件已篡改，请重新选择").arg(name);
+        const QString text = tr("%1文件已篡改，请重新选择").arg(name);
         m_session->showError(text);
         m_session->showInformation(text);
         return -1;
@@ -264,6 +264,6 @@ void FileTransfer::abandonReadBack(const QString &why)
     m_readBack.active = false;
     m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
-    m_session->showError(why.isEmpty() ? incomplete : QStringLiteral("%1；%2").arg(why, incomplete));
+    m_session->showError(why.isEmpty() ? incomplete : tr("%1；%2").arg(why, incomplete));
     emit readBackEnded(ReadBackOutcome::Abandoned, QByteArray());
 }

@@ -98,9 +98,9 @@ void CEQItemWidget::on_EQAllChannelSelectCheckBox_stateChanged(int arg1)
 {
     // The column is narrow: the caption is written one character per line.
     if (arg1 == Qt::Checked)
-        ui->labelAll->setText(QStringLiteral("取\n消\n全\n选"));
+        ui->labelAll->setText(tr("取\n消\n全\n选"));
     else if (arg1 == Qt::Unchecked)
-        ui->labelAll->setText(QStringLiteral("全\n选"));
+        ui->labelAll->setText(tr("全\n选"));
 }
 
 void CEQItemWidget::on_EQVerticalSlider_valueChanged(int value)

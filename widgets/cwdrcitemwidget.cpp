@@ -105,7 +105,7 @@ void CWDRCItemWidget::on_ChannelSelectcheckBox_clicked(bool checked)
 void CWDRCItemWidget::on_ChannelSelectcheckBox_stateChanged(int arg1)
 {
     if (arg1 == Qt::Checked)
-        ui->ChannelSelectcheckBox->setText(QStringLiteral("取消全选"));
+        ui->ChannelSelectcheckBox->setText(tr("取消全选"));
     else if (arg1 == Qt::Unchecked)
-        ui->ChannelSelectcheckBox->setText(QStringLiteral("全选"));
+        ui->ChannelSelectcheckBox->setText(tr("全选"));
 }

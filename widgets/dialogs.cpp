@@ -1,6 +1,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/stylesheet.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
@@ -105,7 +106,7 @@ bool askToContinue(QWidget *parent, const QString &title, const QString &text, c
         return handler()(r).toInt() != QMessageBox::No;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QPushButton *no = box.addButton(QMessageBox::No);
-    no->setText(QStringLiteral("否"));
+    no->setText(QCoreApplication::translate("Dialogs", "否"));
     QPushButton *go = box.addButton(action, QMessageBox::AcceptRole);
     box.setDefaultButton(no);
     box.exec();

@@ -22,8 +22,8 @@ SwitchButton::SwitchButton(QWidget *parent)
     , m_bgColorOnDisabled(55, 144, 250, 50)
     , m_sliderColorOff(QStringLiteral("#ffffff"))
     , m_sliderColorOn(QStringLiteral("#ffffff"))
-    , m_textOn(QStringLiteral("开"))
-    , m_textOff(QStringLiteral("关"))
+    , m_textOn(tr("开"))
+    , m_textOff(tr("关"))
 {
     setFixedSize(44, 20);
     m_step = stepForWidth(width());
@@ -38,6 +38,11 @@ SwitchButton::SwitchButton(QWidget *parent)
 bool SwitchButton::isChecked() const
 {
     return m_checked;
+}
+
+QString SwitchButton::text() const
+{
+    return m_checked ? m_textOn : m_textOff;
 }
 
 void SwitchButton::setChecked(bool checked)
@@ -102,21 +107,27 @@ void SwitchButton::paintEvent(QPaintEvent *)
     painter.drawPath(track);
     painter.restore();
 
-    // Caption on the side the knob has left free.
+    // Caption on the side the knob has left free. A caption wider than one
+    // character (as translated) would run under the settled knob there; it
+    // is centred in the part of the track beside the knob instead.
     painter.save();
     const int d = qMin(w, h) - 2 * m_space - 5;
+    const int side = h - 2 * m_space;
+    const QString caption = text();
+    QRect captionRect = m_checked ? QRect(0, 0, w - d, h) : QRect(d, 0, w - d, h);
+    const QRect settledKnob(m_checked ? w - h + m_space : m_space, m_space, side, side);
+    if (painter.fontMetrics().boundingRect(captionRect, Qt::AlignCenter, caption).intersects(settledKnob)) {
+        captionRect = m_checked ? QRect(0, 0, settledKnob.left(), h)
+                                : QRect(settledKnob.right() + 1, 0, w - settledKnob.right() - 1, h);
+    }
     painter.setPen(m_sliderColorOn);
-    if (m_checked)
-        painter.drawText(QRect(0, 0, w - d, h), Qt::AlignCenter, m_textOn);
-    else
-        painter.drawText(QRect(d, 0, w - d, h), Qt::AlignCenter, m_textOff);
+    painter.drawText(captionRect, Qt::AlignCenter, caption);
     painter.restore();
 
     // Knob.
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_checked ? m_sliderColorOn : m_sliderColorOff);
-    const int side = h - 2 * m_space;
     painter.drawEllipse(QRect(m_space + m_startX, m_space, side, side));
     painter.restore();
 }

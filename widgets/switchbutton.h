@@ -7,7 +7,7 @@
 
 class QTimer;
 
-// On/off toggle drawn by hand: a capsule track, a one-character caption and a
+// On/off toggle drawn by hand: a capsule track, a short caption and a
 // white knob that slides across. Only a user click emits checkedChanged, so
 // panels can mirror device readbacks with setChecked without echoing a command.
 class SwitchButton : public QWidget
@@ -20,6 +20,8 @@ public:
 
     bool isChecked() const;
     void setChecked(bool checked);
+    // The caption drawn for the current state.
+    QString text() const;
 
 signals:
     void checkedChanged(bool checked);
