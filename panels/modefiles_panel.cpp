@@ -40,10 +40,10 @@ ModeFilesPanel::ModeFilesPanel(DeviceSession *session, FileHeadBuilder *heads, F
     // A mode file that does not state its channel count, for a device of 32:
     // the technician decides whether to update it and where it goes.
     transfer->setChannelUpdateTarget([this](const QString &name) -> std::optional<QString> {
-        if (!Dialogs::askToContinue(m_w.dialogParent, QStringLiteral("提示"), xfer::channelUpdateQuestion(name),
-                                    QStringLiteral("更新")))
+        if (!Dialogs::askToContinue(m_w.dialogParent, tr("提示"), xfer::channelUpdateQuestion(name),
+                                    tr("更新")))
             return std::nullopt;
-        return Dialogs::getSaveFileName(m_w.dialogParent, QStringLiteral("更新模式文件"), m_session->lastDirectory(),
+        return Dialogs::getSaveFileName(m_w.dialogParent, tr("更新模式文件"), m_session->lastDirectory(),
                                         paramfiles::binFilter());
     });
     connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int modeIndex, const QString &path) {

@@ -2211,18 +2211,6 @@
         <translation>%1 file has been tampered with; please choose another</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Note</translation>
-    </message>
-    <message>
-        <source>更新</source>
-        <translation>Update</translation>
-    </message>
-    <message>
-        <source>更新模式文件</source>
-        <translation>Update mode file</translation>
-    </message>
-    <message>
         <source>%1；%2</source>
         <translation>%1; %2</translation>
     </message>
@@ -2422,6 +2410,14 @@
         <source>回读模式%1文件</source>
         <translation>Read back mode %1 file</translation>
     </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>更新模式文件</source>
+        <translation>Update mode file</translation>
+    </message>
 </context>
 <context>
     <name>ModelPanel</name>
@@ -2497,10 +2493,6 @@
     <message>
         <source>请选择模式%1文件</source>
         <translation>Please choose a mode %1 file</translation>
-    </message>
-    <message>
-        <source>文件无法打开</source>
-        <translation>The file cannot be opened</translation>
     </message>
     <message>
         <source>OTA封包文件</source>
@@ -2824,6 +2816,30 @@
     <message>
         <source>%1文件通道数量不匹配，已停止导入</source>
         <translation>%1 file: channel count does not match; import stopped</translation>
+    </message>
+    <message>
+        <source>%1文件回读校验不符：</source>
+        <translation>%1 file read-back check failed: </translation>
+    </message>
+    <message>
+        <source>数据长度不同（下载%1字节，回读%2字节）</source>
+        <translation>data lengths differ (downloaded %1 bytes, read back %2 bytes)</translation>
+    </message>
+    <message>
+        <source>%1偏移%2处不同（下载0x%3，回读0x%4）</source>
+        <translation>%1 differs at offset %2 (downloaded 0x%3, read back 0x%4)</translation>
+    </message>
+    <message>
+        <source>文件头</source>
+        <translation>header</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>data</translation>
+    </message>
+    <message>
+        <source>%1文件回读校验一致</source>
+        <translation>%1 file read back and matches</translation>
     </message>
 </context>
 <context>
