@@ -36,7 +36,7 @@ void fillResultTexts()
     };
 }
 
-QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
+QString resultText(uchar cmdGroup, uchar subCmd, uchar result)
 {
     QString text = resultCodeTexts.value(result);
     if (text.isEmpty()) {
@@ -45,6 +45,12 @@ QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
         else if (cmdGroup == cmd::Control)
             text = ctrlCmdResultTexts.value(subCmd).value(result);
     }
+    return text;
+}
+
+QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
+{
+    const QString text = resultText(cmdGroup, subCmd, result);
     const QString code = QStringLiteral("%1").arg(uint(result), 2, 16, QLatin1Char('0')).toUpper();
     return QStringLiteral("返回码：%1 ").arg(code) + text;
 }

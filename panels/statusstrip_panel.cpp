@@ -29,7 +29,7 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
     connect(session, &DeviceSession::informationShown, this, &StatusStripPanel::showInformation);
     connect(session, &DeviceSession::deviceStatusChanged, this, &StatusStripPanel::showDeviceStatus);
     connect(session, &DeviceSession::operationStarted, this, &StatusStripPanel::showWaiting);
-    connect(session, &DeviceSession::operationFinished, this, &StatusStripPanel::showSuccess);
+    connect(session, &DeviceSession::operationFinished, this, [this] { showSuccess(); });
     connect(session, &DeviceSession::successShown, this, &StatusStripPanel::showSuccess);
     connect(session, &DeviceSession::progressReset, this, &StatusStripPanel::resetProgress);
     connect(session, &DeviceSession::transferProgress, this, &StatusStripPanel::addProgress);
@@ -88,9 +88,9 @@ void StatusStripPanel::showWaiting()
     showState(State::Waiting, QStringLiteral("等待结果"));
 }
 
-void StatusStripPanel::showSuccess()
+void StatusStripPanel::showSuccess(const QString &text)
 {
-    showState(State::Success, QStringLiteral("操作成功"));
+    showState(State::Success, text.isEmpty() ? QStringLiteral("操作成功") : text);
 }
 
 void StatusStripPanel::showIdle()
