@@ -100,6 +100,8 @@ void FileTransfer::readBackEndedForVerify(ReadBackOutcome outcome, const QByteAr
         return;
     }
     const QString match = xfer::verifyMatchMessage(v.name);
+    // A station's log keeps the good verdicts beside the red ones.
+    qInfo().noquote() << "download verified:" << match;
     m_session->showSuccessAtEnd(match);
     emit verifyEnded(v.kind, v.index, VerifyOutcome::Match, match);
 }
