@@ -8,11 +8,13 @@
 #include "panels/algswitch_panel.h"
 #include "panels/config_panel.h"
 #include "panels/configfile_panel.h"
+#include "panels/downloadverify_panel.h"
 #include "panels/eq_panel.h"
 #include "panels/filehead_builder.h"
 #include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
 #include "panels/flash_panel.h"
+#include "panels/linktrace_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/ota_image_panel.h"
@@ -36,6 +38,7 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QTabBar>
 
@@ -256,6 +259,11 @@ void CHearingAidvMainWindow::buildPanels()
          QString()},
         this);
     m_version = new VersionDialog(s, {this}, this);
+    m_downloadVerify = new DownloadVerifyPanel(m_transfer, {ui->verifyAfterDownloadBox}, this);
+    m_linkTrace = new LinkTracePanel(s, this, this);
+    // On every page, not only where the button is.
+    auto *traceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(traceKey, &QShortcut::activated, this, &CHearingAidvMainWindow::on_linkTraceBtn_clicked);
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }
@@ -314,6 +322,7 @@ void CHearingAidvMainWindow::loadSettings()
     m_firmware->restoreFrom(*root);
     m_configFile->restoreFrom(*root);
     m_modeFiles->restoreFrom(*root);
+    m_downloadVerify->restoreFrom(*root);
     const std::optional<QString> dir = settingsfile::text(*root, "fileDialogDirData", "OtaModelDir");
     if (dir && !dir->isEmpty())
         m_session->setLastDirectory(*dir);
@@ -331,6 +340,7 @@ void CHearingAidvMainWindow::saveSettings()
     m_firmware->saveTo(root);
     m_configFile->saveTo(root);
     m_modeFiles->saveTo(root);
+    m_downloadVerify->saveTo(root);
     settingsfile::put(root, "fileDialogDirData", "OtaModelDir", m_session->lastDirectory());
     const QString path = settingsFilePath();
     QString error;

@@ -13,12 +13,14 @@ class AlgSwitchPanel;
 class ConfigFilePanel;
 class ConfigPanel;
 class CustomTabStyle;
+class DownloadVerifyPanel;
 class EqPanel;
 class FileHeadBuilder;
 class FileTransfer;
 class FirmwarePanel;
 class ModeFilesPanel;
 class FlashPanel;
+class LinkTracePanel;
 class ModelPanel;
 class NrNliPanel;
 class OtaImagePanel;
@@ -227,6 +229,8 @@ private slots:
     void on_OTADataSplicingBtn_clicked();
     void on_OtaModelViewImageBtn_clicked();
     void on_VersionBtn_clicked();
+    // The link trace, also on Ctrl+L.
+    void on_linkTraceBtn_clicked();
 
 protected:
     // F1 opens the user guide, then the key goes on as usual.
@@ -274,6 +278,8 @@ private:
     FirmwarePanel *m_firmware = nullptr;
     OtaImagePanel *m_otaImage = nullptr;
     VersionDialog *m_version = nullptr;
+    DownloadVerifyPanel *m_downloadVerify = nullptr;
+    LinkTracePanel *m_linkTrace = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

@@ -15,6 +15,7 @@
 #include "panels/firmware_panel.h"
 #include "panels/modefiles_panel.h"
 #include "panels/flash_panel.h"
+#include "panels/linktrace_panel.h"
 #include "panels/model_panel.h"
 #include "panels/nrnli_panel.h"
 #include "panels/ota_image_panel.h"
@@ -243,3 +244,4 @@ void CHearingAidvMainWindow::on_firmwareUpdataWriteBtn_clicked() { m_firmware->d
 void CHearingAidvMainWindow::on_OTADataSplicingBtn_clicked() { m_otaImage->build(); }
 void CHearingAidvMainWindow::on_OtaModelViewImageBtn_clicked() { m_otaImage->preview(); }
 void CHearingAidvMainWindow::on_VersionBtn_clicked() { m_version->query(); }
+void CHearingAidvMainWindow::on_linkTraceBtn_clicked() { m_linkTrace->show(); }

@@ -36,12 +36,6 @@ QString kindKey(int kind)
     return QString();
 }
 
-// "配置", "模式1", "固件": the file's name in the console's messages.
-QString nameOf(const Target &t)
-{
-    return t.kind == filehead::KindMode ? modeFileNames.value(uchar(t.mode - 1)) : fileKindNames.value(uchar(t.kind));
-}
-
 // "config", "mode 1", "firmware": the file in the tool's own lines.
 QString labelOf(int kind, int mode)
 {
@@ -311,30 +305,27 @@ Exit Station::download(const Target &target, const QString &path, const Download
 
 Exit Station::verify(const Target &target)
 {
-    const QByteArray sent = m_transfer->lastDownload();
-    const xfer::Route r = routeOf(target);
     m_progressWhat = QStringLiteral("verify %1").arg(labelOf(target.kind, target.mode));
-    const Outcome o = run(
-        [&] {
-            return m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData,
-                                             FileTransfer::ReadBackTo::Memory);
-        },
-        NoAnswer);
+    bool ended = false;
+    FileTransfer::VerifyOutcome outcome = FileTransfer::VerifyOutcome::Abandoned;
+    QString said;
+    const QMetaObject::Connection listen =
+        connect(m_transfer, &FileTransfer::verifyEnded, this,
+                [&](int, int, FileTransfer::VerifyOutcome how, const QString &message) {
+                    ended = true;
+                    outcome = how;
+                    said = message;
+                });
+    const Outcome o = run([this] { return m_transfer->startVerify(); }, NoAnswer);
+    disconnect(listen);
     QJsonObject &f = m_report.fields();
-    using RB = FileTransfer::ReadBackOutcome;
-    if (m_readBack == RB::Abandoned)
-        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message);
-    f.insert(QStringLiteral("verified"), false);
-    if (m_readBack != RB::Kept) {
-        // Nothing, or nothing whole, came back of what the device acknowledged.
-        return m_report.fail(VerifyMismatch, o.message.isEmpty() ? m_lastError : o.message);
-    }
-    const QString name = nameOf(target);
-    const QString mismatch = xfer::verifyMismatch(name, sent, m_readBackFile);
-    if (!mismatch.isEmpty())
-        return m_report.fail(VerifyMismatch, mismatch);
-    f.insert(QStringLiteral("verified"), true);
-    m_report.line(xfer::verifyMatchMessage(name));
+    using V = FileTransfer::VerifyOutcome;
+    if (!ended || outcome == V::Abandoned)
+        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message.isEmpty() ? said : o.message);
+    f.insert(QStringLiteral("verified"), outcome == V::Match);
+    if (outcome != V::Match)
+        return m_report.fail(VerifyMismatch, said);
+    m_report.line(said);
     return Ok;
 }
 

@@ -91,6 +91,14 @@ std::optional<int> index(const QJsonObject &root, const char *group, const char 
     return int(d);
 }
 
+std::optional<bool> flag(const QJsonObject &root, const char *group, const char *key)
+{
+    const QJsonValue v = root.value(QLatin1String(group)).toObject().value(QLatin1String(key));
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
 void put(QJsonObject &root, const char *group, const char *key, const QJsonValue &value)
 {
     QJsonObject g = root.value(QLatin1String(group)).toObject();

@@ -30,10 +30,12 @@ std::optional<QJsonObject> load(const QString &path, bool *missing = nullptr, QS
 // replaces `path` only when complete; creates the folder when missing.
 bool save(const QString &path, const QJsonObject &root, QString *error = nullptr);
 
-// A text or index value of `group`/`key`, when present with that type. An
+// A text, index or flag value of `group`/`key`, when present with that type. An
 // index must be a whole number that fits an int.
 std::optional<QString> text(const QJsonObject &root, const char *group, const char *key);
 std::optional<int> index(const QJsonObject &root, const char *group, const char *key);
+// A JSON true or false (no number or text stands in for one).
+std::optional<bool> flag(const QJsonObject &root, const char *group, const char *key);
 
 // Adds `key` = `value` to `group` in `root`, keeping the group's other keys.
 void put(QJsonObject &root, const char *group, const char *key, const QJsonValue &value);

@@ -168,6 +168,8 @@ void FrameReceiver::finishFrame()
     r.parseState = 0;
     if (crc != received) {
         ++m_crcErrors;
+        if (m_checksumErrorHandler)
+            m_checksumErrorHandler(r, m_receivedSeq);
         return;
     }
     ++m_accepted;

@@ -70,6 +70,9 @@ public:
     }
 
     void setHandler(Handler h) { m_handler = std::move(h); }
+    // A frame that arrived whole but failed its checksum, as it claimed to
+    // be (nothing of it can be trusted); it is dropped either way.
+    void setChecksumErrorHandler(Handler h) { m_checksumErrorHandler = std::move(h); }
     void feed(const char *data, qsizetype len);
     void feed(const QByteArray &data) { feed(data.constData(), data.size()); }
     void feedByte(uchar b);
@@ -89,6 +92,7 @@ private:
     int m_minLength;
     EndByte m_endByte;
     Handler m_handler;
+    Handler m_checksumErrorHandler;
     quint64 m_accepted = 0;
     quint64 m_crcErrors = 0;
     quint64 m_dropped = 0;

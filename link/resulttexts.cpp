@@ -49,7 +49,7 @@ void fillResultTexts()
     };
 }
 
-QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
+QString resultText(uchar cmdGroup, uchar subCmd, uchar result)
 {
     QString text = resultCodeTexts.value(result);
     if (text.isEmpty()) {
@@ -58,10 +58,16 @@ QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
         else if (cmdGroup == cmd::Control)
             text = ctrlCmdResultTexts.value(subCmd).value(result);
     }
-    const QString code = QStringLiteral("%1").arg(uint(result), 2, 16, QLatin1Char('0')).toUpper();
     // The worker thread calls this too; translate() is thread-safe.
     if (!text.isEmpty())
         text = QCoreApplication::translate("ResultTexts", text.toUtf8().constData());
+    return text;
+}
+
+QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
+{
+    const QString text = resultText(cmdGroup, subCmd, result);
+    const QString code = QStringLiteral("%1").arg(uint(result), 2, 16, QLatin1Char('0')).toUpper();
     return QCoreApplication::translate("ResultTexts", "返回码：%1 ").arg(code) + text;
 }
 

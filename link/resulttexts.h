@@ -22,6 +22,8 @@ struct AnswerDecision
 
 AnswerDecision decideAnswer(uchar cmd, uchar subCmd, uchar result, bool reportCfgAllUnsupported);
 
-// "返回码：%1 " + the general text, else the command-specific text, in the
-// interface's language.
+// The general text of a result code, else the command-specific one, in the
+// interface's language; empty when neither table has it (0x00 among them).
+QString resultText(uchar cmd, uchar subCmd, uchar result);
+// "返回码：%1 " + resultText.
 QString resultMessage(uchar cmd, uchar subCmd, uchar result);

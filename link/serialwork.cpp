@@ -4,6 +4,7 @@
 #include "resulttexts.h"
 #include "routing.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -51,6 +52,10 @@ SerialWork::SerialWork(QObject *parent)
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
     m_receiver.setHandler([this](const ReceivedFrame &f, quint16 seq) { handleResponse(f, seq); });
+    m_receiver.setChecksumErrorHandler([this](const ReceivedFrame &f, quint16 seq) {
+        if (m_tap.listening())
+            tapAnswer(LinkEvent::Kind::ChecksumError, f, seq);
+    });
 }
 
 SerialWork::~SerialWork()
@@ -233,6 +238,8 @@ SerialWork::Step SerialWork::writeNext()
     // Out now rather than when the event loop next sees the port writable:
     // one pass of the loop less per round trip.
     m_port->flush();
+    if (m_tap.listening())
+        tapFrame(LinkEvent::Kind::Sent, next);
     m_timerRunning = true;
     m_timer->start(m_timeoutMs.load());
     return Step::Wrote;
@@ -336,6 +343,8 @@ void SerialWork::onTimeout()
         return;
     m_awaiting = false;
     m_abandonedSeq = m_expectedSeq;
+    if (m_tap.listening())
+        tapFrame(LinkEvent::Kind::Timeout, m_currentFrame);
     // Whatever frame the receiver is still in the middle of has had its
     // chance: a length field of up to 65 535 or a missing end byte would
     // otherwise keep it swallowing every later answer as payload.
@@ -363,6 +372,34 @@ void SerialWork::onPortError(int error)
     emit signaSerialportStateChanged(false);
 }
 
+void SerialWork::tapFrame(LinkEvent::Kind kind, const QByteArray &frame)
+{
+    if (frame.size() < frame::kOverhead)
+        return;
+    LinkEvent e;
+    e.msecs = QDateTime::currentMSecsSinceEpoch();
+    e.kind = kind;
+    e.group = uchar(frame.at(4));
+    e.subCmd = uchar(frame.at(5));
+    e.sequence = frame::sequenceOf(frame);
+    if (kind == LinkEvent::Kind::Sent)
+        e.payload = frame.mid(8, frame.size() - frame::kOverhead);
+    m_tap.record(std::move(e));
+}
+
+void SerialWork::tapAnswer(LinkEvent::Kind kind, const ReceivedFrame &f, quint16 seq, quint16 expected)
+{
+    LinkEvent e;
+    e.msecs = QDateTime::currentMSecsSinceEpoch();
+    e.kind = kind;
+    e.group = f.cmd;
+    e.subCmd = f.subCmd;
+    e.sequence = seq;
+    e.expectedSequence = expected;
+    e.payload = QByteArray(reinterpret_cast<const char *>(f.payload.constData()), f.payload.size());
+    m_tap.record(std::move(e));
+}
+
 void SerialWork::dropQueue()
 {
     QMutexLocker lock(&m_mutex);
@@ -386,6 +423,8 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     const bool echoes = m_currentFrame.size() > 5 && f.cmd == uchar(m_currentFrame.at(4))
                         && f.subCmd == uchar(m_currentFrame.at(5));
     if (int(receivedSeq) != int(m_expectedSeq) + 1 || !echoes) {
+        if (m_tap.listening())
+            tapAnswer(LinkEvent::Kind::WrongSequence, f, receivedSeq, quint16(m_expectedSeq + 1));
         stopResponseTimer();
         m_awaiting = false;
         dropQueue(); // before the report, for the same reason as on a time-out
@@ -393,6 +432,8 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         emit signaleStopTimer();
         return;
     }
+    if (m_tap.listening())
+        tapAnswer(LinkEvent::Kind::Received, f, receivedSeq);
     // Answers that come while nothing is on the line (a second copy of the
     // last one) are reported as before but settle nothing.
     const bool settles = m_awaiting;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame.h"
+#include "linktap.h"
 
 #include <QByteArray>
 #include <QList>
@@ -83,6 +84,10 @@ public:
     QTimer *responseTimer() const { return m_timer; }
     bool responseTimerActive() const { return m_timerRunning.load(); }
 
+    // Every frame written and every answer, time-out and damaged frame, for
+    // a reader that attaches (the link trace); free while none is attached.
+    LinkTap *linkTap() { return &m_tap; }
+
     bool isPortOpen() const { return m_open.load(); }
     quint16 sequenceCounter() const;
     int queuedCount() const;
@@ -163,11 +168,15 @@ private:
     bool stopResponseTimer();
     void dropQueue();
     void reportDevStatus(DevStatus s);
+    // For the tap, when it listens.
+    void tapFrame(LinkEvent::Kind kind, const QByteArray &frame);
+    void tapAnswer(LinkEvent::Kind kind, const ReceivedFrame &f, quint16 seq, quint16 expected = 0);
 
     QSerialPort *m_port;
     FrameReceiver m_receiver;
     int m_flashReadDest = 0;
     QTimer *m_timer;
+    LinkTap m_tap;
 
     mutable QMutex m_mutex; // guards m_seq, m_queue, m_busy, m_batchDepth, m_staged
     quint16 m_seq = frame::kFirstSequenceSeed;

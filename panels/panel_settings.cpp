@@ -2,6 +2,7 @@
 
 #include "core/settings_file.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDebug>
 #include <QLineEdit>
@@ -24,6 +25,11 @@ void putText(QJsonObject &root, const char *group, const char *key, const QLineE
 void putIndex(QJsonObject &root, const char *group, const char *key, const QComboBox *box)
 {
     settingsfile::put(root, group, key, box->currentIndex());
+}
+
+void putChecked(QJsonObject &root, const char *group, const char *key, const QAbstractButton *box)
+{
+    settingsfile::put(root, group, key, box->isChecked());
 }
 
 bool acceptsText(const QLineEdit *field, const QString &text)
@@ -69,6 +75,18 @@ bool applyIndex(const QJsonObject &root, const char *group, const char *key, QCo
         return false;
     }
     box->setCurrentIndex(*value);
+    return true;
+}
+
+bool applyChecked(const QJsonObject &root, const char *group, const char *key, QAbstractButton *box)
+{
+    const std::optional<bool> value = settingsfile::flag(root, group, key);
+    if (!value) {
+        if (present(root, group, key))
+            qInfo() << "settings:" << group << key << "is not true or false; the box keeps its state";
+        return false;
+    }
+    box->setChecked(*value);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 
@@ -17,10 +18,13 @@ namespace panelsettings {
 
 void putText(QJsonObject &root, const char *group, const char *key, const QLineEdit *field);
 void putIndex(QJsonObject &root, const char *group, const char *key, const QComboBox *box);
+// A check box as a JSON true or false.
+void putChecked(QJsonObject &root, const char *group, const char *key, const QAbstractButton *box);
 
 // True when the field now shows the stored value.
 bool applyText(const QJsonObject &root, const char *group, const char *key, QLineEdit *field);
 bool applyIndex(const QJsonObject &root, const char *group, const char *key, QComboBox *box);
+bool applyChecked(const QJsonObject &root, const char *group, const char *key, QAbstractButton *box);
 
 // Whether typing could have produced `text` in `field`.
 bool acceptsText(const QLineEdit *field, const QString &text);

@@ -33,7 +33,7 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
     connect(session, &DeviceSession::informationShown, this, &StatusStripPanel::showInformation);
     connect(session, &DeviceSession::deviceStatusChanged, this, &StatusStripPanel::showDeviceStatus);
     connect(session, &DeviceSession::operationStarted, this, &StatusStripPanel::showWaiting);
-    connect(session, &DeviceSession::operationFinished, this, &StatusStripPanel::showSuccess);
+    connect(session, &DeviceSession::operationFinished, this, [this] { showSuccess(); });
     connect(session, &DeviceSession::successShown, this, &StatusStripPanel::showSuccess);
     connect(session, &DeviceSession::progressReset, this, &StatusStripPanel::resetProgress);
     connect(session, &DeviceSession::transferProgress, this, &StatusStripPanel::addProgress);
@@ -96,9 +96,9 @@ void StatusStripPanel::showWaiting()
     showState(State::Waiting, tr("等待结果"));
 }
 
-void StatusStripPanel::showSuccess()
+void StatusStripPanel::showSuccess(const QString &text)
 {
-    showState(State::Success, tr("操作成功"));
+    showState(State::Success, text.isEmpty() ? tr("操作成功") : text);
 }
 
 void StatusStripPanel::showIdle()

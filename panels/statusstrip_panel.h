@@ -32,7 +32,8 @@ public:
     void showInformation(const QString &text);
     void showDeviceStatus(const QString &text);
     void showWaiting();
-    void showSuccess();
+    // `text` in green; empty: "操作成功".
+    void showSuccess(const QString &text = QString());
     void showIdle();
     void resetProgress();
     void addProgress(int size, int nBarType);

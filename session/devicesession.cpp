@@ -29,6 +29,7 @@ DeviceSession::DeviceSession(QObject *parent)
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
     connect(w, &SerialWork::signalShowNoOper, this, [this] {
         m_errorAtEnd.clear();
+        m_successAtEnd.clear();
         emit operationStarted();
     });
     connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::queueEnded);
@@ -40,6 +41,7 @@ DeviceSession::DeviceSession(QObject *parent)
         if (open)
             m_unsupportedCountReported = false;
         m_errorAtEnd.clear();
+        m_successAtEnd.clear();
         emit portStateChanged(open);
         if (!open)
             stopQueue(QString());
@@ -138,7 +140,7 @@ void DeviceSession::showInformation(const QString &text)
 
 void DeviceSession::showSuccess()
 {
-    emit successShown();
+    emit successShown(QString());
 }
 
 void DeviceSession::showErrorAtEnd(const QString &text)
@@ -163,10 +165,14 @@ void DeviceSession::queueEnded()
     m_transferRunning = false;
     // An error held for the end takes the place of the success: the frames
     // went through, but what the console made of them did not.
-    if (!m_errorAtEnd.isEmpty())
+    if (!m_errorAtEnd.isEmpty()) {
+        m_successAtEnd.clear();
         emit errorShown(std::exchange(m_errorAtEnd, QString()));
-    else
+    } else {
         emit operationFinished();
+        if (!m_successAtEnd.isEmpty())
+            emit successShown(std::exchange(m_successAtEnd, QString()));
+    }
     emit operationEnded();
 }
 
@@ -175,6 +181,7 @@ void DeviceSession::stopQueue(const QString &why)
     m_transferRunning = false;
     m_awaitingMore = false;
     m_errorAtEnd.clear();
+    m_successAtEnd.clear();
     emit queueStopped(why);
 }
 

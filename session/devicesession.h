@@ -72,6 +72,10 @@ public:
     void showErrorAtEnd(const QString &text);
     // "操作成功" for what the console did by itself (a file written or shown).
     void showSuccess();
+    // A finding in green that takes the place of "操作成功" once the
+    // operation under way has run out without an error; a new operation, a
+    // stop or an error held for the end forgets it.
+    void showSuccessAtEnd(const QString &text) { m_successAtEnd = text; }
     // What the console did next made good the error held for the end of
     // the operation: the queue's end reports as usual again.
     void dropHeldError() { m_errorAtEnd.clear(); }
@@ -146,7 +150,8 @@ signals:
 
     void errorShown(const QString &text);
     void informationShown(const QString &text);
-    void successShown();
+    // `text` in green; empty: "操作成功".
+    void successShown(const QString &text);
     void progressReset();
     // The worker dropped what was queued: a refusal, a lost answer or a
     // closed port. `why` is the message shown for it (empty for a close).
@@ -206,6 +211,7 @@ private:
     QString m_lastDirectory;
     QString m_lastFile;
     QString m_errorAtEnd;
+    QString m_successAtEnd;
 };
 
 Q_DECLARE_METATYPE(ops::StageBytes)

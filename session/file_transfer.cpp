@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 
@@ -42,9 +44,66 @@ FileTransfer::FileTransfer(DeviceSession *session, QObject *parent)
                           [this, data](const QVector<uchar> &p) { readBackData(data, p); });
     }
     connect(session, &DeviceSession::queueStopped, this, [this](const QString &why) {
+        m_verifyPending = false;
         if (m_readBack.active)
             abandonReadBack(why);
     });
+    // The download's frames and whatever was queued behind them have all
+    // been answered: only now is the device done with the file.
+    connect(session, &DeviceSession::operationEnded, this, [this] {
+        if (std::exchange(m_verifyPending, false))
+            startVerify();
+    });
+    connect(this, &FileTransfer::readBackEnded, this, &FileTransfer::readBackEndedForVerify);
+}
+
+void FileTransfer::setVerifyAfterDownload(bool on)
+{
+    m_verifyAfterDownload = on;
+    if (!on)
+        m_verifyPending = false;
+}
+
+int FileTransfer::startVerify()
+{
+    if (m_lastDownload.isEmpty() || (m_lastKind != filehead::KindConfig && m_lastKind != filehead::KindMode))
+        return -1;
+    const xfer::Route r =
+        m_lastKind == filehead::KindConfig ? xfer::configRoute() : *xfer::modeRoute(m_lastIndex + 1);
+    if (startReadBack(r.index, m_lastGroup, r.readStart, r.readData, ReadBackTo::Memory) != 0)
+        return -1;
+    m_verify = Verify{true, m_lastKind, m_lastIndex, nameOf(m_lastKind, m_lastIndex), m_lastDownload};
+    return 0;
+}
+
+void FileTransfer::readBackEndedForVerify(ReadBackOutcome outcome, const QByteArray &file)
+{
+    if (!std::exchange(m_verify.active, false))
+        return;
+    const Verify v = m_verify;
+    switch (outcome) {
+    case ReadBackOutcome::Kept:
+        break;
+    case ReadBackOutcome::Abandoned:
+        emit verifyEnded(v.kind, v.index, VerifyOutcome::Abandoned, m_readBackMessage);
+        return;
+    default:
+        // Nothing, or nothing whole, came back of what the device
+        // acknowledged: said in red already, at the end of the read-back.
+        emit verifyEnded(v.kind, v.index, VerifyOutcome::NotReadBack, m_readBackMessage);
+        return;
+    }
+    const QString mismatch = xfer::verifyMismatch(v.name, v.sent, file);
+    if (!mismatch.isEmpty()) {
+        m_session->showErrorAtEnd(mismatch);
+        emit verifyEnded(v.kind, v.index, VerifyOutcome::Mismatch, mismatch);
+        return;
+    }
+    const QString match = xfer::verifyMatchMessage(v.name);
+    // A station's log keeps the good verdicts beside the red ones.
+    qInfo().noquote() << "download verified:" << match;
+    m_session->showSuccessAtEnd(match);
+    emit verifyEnded(v.kind, v.index, VerifyOutcome::Match, match);
 }
 
 bool FileTransfer::refuseWhileRunning()
@@ -118,7 +177,11 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
     if (m_session->submit(op) != 0)
         return -1;
     m_lastDownload = header + body;
+    m_lastKind = kind;
+    m_lastIndex = modeIndex;
+    m_lastGroup = cmdGroup;
     m_session->setTransferRunning(true);
+    m_verifyPending = m_verifyAfterDownload && (kind == filehead::KindConfig || kind == filehead::KindMode);
     return 0;
 }
 
@@ -193,8 +256,7 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
         rb.active = false;
         m_session->setTransferRunning(false);
         m_session->setAwaitingMore(false);
-        m_session->showErrorAtEnd(xfer::noHeaderMessage());
-        emit readBackEnded(ReadBackOutcome::NothingStored, QByteArray());
+        failReadBack(ReadBackOutcome::NothingStored, xfer::noHeaderMessage());
         return;
     }
     rb.started = true;
@@ -236,12 +298,10 @@ void FileTransfer::finishReadBack()
     case xfer::ReadBackVerdict::Complete:
         break;
     case xfer::ReadBackVerdict::Incomplete:
-        m_session->showErrorAtEnd(xfer::readBackIncompleteMessage(rb.name));
-        emit readBackEnded(ReadBackOutcome::Incomplete, QByteArray());
+        failReadBack(ReadBackOutcome::Incomplete, xfer::readBackIncompleteMessage(rb.name));
         return;
     case xfer::ReadBackVerdict::CrcMismatch:
-        m_session->showErrorAtEnd(xfer::readBackCrcMessage(rb.name));
-        emit readBackEnded(ReadBackOutcome::CrcMismatch, QByteArray());
+        failReadBack(ReadBackOutcome::CrcMismatch, xfer::readBackCrcMessage(rb.name));
         return;
     }
     const QByteArray file = rb.header + rb.body.bytes();
@@ -250,8 +310,7 @@ void FileTransfer::finishReadBack()
         return;
     }
     if (!pfile::saveWholeFile(rb.target, file)) {
-        m_session->showErrorAtEnd(pfile::writeFailedMessage(rb.target));
-        emit readBackEnded(ReadBackOutcome::WriteFailed, QByteArray());
+        failReadBack(ReadBackOutcome::WriteFailed, pfile::writeFailedMessage(rb.target));
         return;
     }
     qInfo().noquote() << "read back" << rb.name << "into" << rb.target << file.size() << "bytes";
@@ -259,11 +318,19 @@ void FileTransfer::finishReadBack()
     emit readBackEnded(ReadBackOutcome::Written, file);
 }
 
+void FileTransfer::failReadBack(ReadBackOutcome outcome, const QString &message)
+{
+    m_readBackMessage = message;
+    m_session->showErrorAtEnd(message);
+    emit readBackEnded(outcome, QByteArray());
+}
+
 void FileTransfer::abandonReadBack(const QString &why)
 {
     m_readBack.active = false;
     m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
-    m_session->showError(why.isEmpty() ? incomplete : tr("%1；%2").arg(why, incomplete));
+    m_readBackMessage = why.isEmpty() ? incomplete : tr("%1；%2").arg(why, incomplete);
+    m_session->showError(m_readBackMessage);
     emit readBackEnded(ReadBackOutcome::Abandoned, QByteArray());
 }

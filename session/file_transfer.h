@@ -51,6 +51,26 @@ public:
     // True, with a message, while the frames of another transfer are queued.
     bool refuseWhileRunning();
 
+    // Reads the configuration or mode file last downloaded back into memory
+    // and compares it with what went out, header and body byte for byte;
+    // verifyEnded tells how that went, and the status says it: in green
+    // when they match, in red what differs or why nothing whole came back.
+    // 0 when the read-back was queued, -1 otherwise (said why; firmware
+    // cannot be read back, and a failed download leaves nothing to check).
+    int startVerify();
+    // Each download of a configuration or mode file whose operation runs to
+    // its end (the reads queued behind it included) is followed by
+    // startVerify. Off until set.
+    void setVerifyAfterDownload(bool on);
+    bool verifyAfterDownload() const { return m_verifyAfterDownload; }
+
+    enum class VerifyOutcome {
+        Match,       // what came back is what was sent
+        Mismatch,    // it came back whole but differs
+        NotReadBack, // the device holds nothing, or nothing whole, of it
+        Abandoned,   // the queue stopped: a refusal, a lost answer, a closed port
+    };
+
     // How a read-back ended; its message has been shown already.
     enum class ReadBackOutcome {
         Written,       // the file is whole, matches its header and was written
@@ -67,6 +87,10 @@ signals:
     void modeFileUpdated(int modeIndex, const QString &path);
     // `file` (header and body) is set for Written and Kept only.
     void readBackEnded(FileTransfer::ReadBackOutcome outcome, const QByteArray &file);
+    // A check started by startVerify is over. `kind` is filehead::KindConfig
+    // or KindMode, `modeIndex` 0 ... 3 for a mode; `message` is what the
+    // status shows for it.
+    void verifyEnded(int kind, int modeIndex, FileTransfer::VerifyOutcome outcome, const QString &message);
 
 private:
     bool checkModeChannels(uchar modeIndex, const QString &name, QByteArray &header, QByteArray &body);
@@ -74,10 +98,34 @@ private:
     void readBackData(uchar dataSub, const QVector<uchar> &answer);
     void finishReadBack();
     void abandonReadBack(const QString &why);
+    // Shows `message` in red once the read-back's operation has run out, and
+    // reports the outcome.
+    void failReadBack(ReadBackOutcome outcome, const QString &message);
+    void readBackEndedForVerify(ReadBackOutcome outcome, const QByteArray &file);
 
     DeviceSession *m_session;
     ChannelUpdateTarget m_channelUpdateTarget;
     QByteArray m_lastDownload;
+    // Which file m_lastDownload went to.
+    int m_lastKind = 0;
+    uchar m_lastIndex = 0;
+    uchar m_lastGroup = 0;
+
+    bool m_verifyAfterDownload = false;
+    // A download whose end starts the check.
+    bool m_verifyPending = false;
+    // The check under way: its read-back's end is compared.
+    struct Verify
+    {
+        bool active = false;
+        int kind = 0;
+        uchar index = 0;
+        QString name;
+        QByteArray sent;
+    };
+    Verify m_verify;
+    // Why the last read-back did not end well, as shown.
+    QString m_readBackMessage;
 
     // The read-back under way; its file appears only when it ends well.
     struct ReadBack

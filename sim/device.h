@@ -114,8 +114,6 @@ public:
     QByteArray flash() const { return m_flash.image(); }
     QByteArray storedHeader(uchar fileKind, int modeIndex = 0) const;
 
-    static QString commandName(uchar cmd, uchar subCmd);
-
 private:
     // One handler per command group, each in its own file (cmd_*.cpp).
     QByteArray handleConfig(uchar sub, const QByteArray &p);

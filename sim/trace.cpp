@@ -1,13 +1,8 @@
 #include "trace.h"
 
-#include "link/commands.h"
+#include "link/commandnames.h"
 
 namespace simtrace {
-
-bool carriesPassword(uchar c, uchar sub)
-{
-    return c == cmd::Update && sub <= cmd::update::SetInitialPassword;
-}
 
 QString hexBytes(const QByteArray &bytes, int limit)
 {
@@ -23,18 +18,17 @@ namespace {
 
 QString head(const VirtualHearingAid::Exchange &e, quint16 seq)
 {
-    return QStringLiteral("%1/0x%2 seq %3 %4")
-        .arg(e.cmd)
-        .arg(e.subCmd, 2, 16, QLatin1Char('0'))
+    return QStringLiteral("%1 seq %2 %3")
+        .arg(cmdnames::code(e.cmd, e.subCmd))
         .arg(seq)
-        .arg(VirtualHearingAid::commandName(e.cmd, e.subCmd));
+        .arg(cmdnames::name(e.cmd, e.subCmd));
 }
 
 } // namespace
 
 QString request(const VirtualHearingAid::Exchange &e)
 {
-    const QString payload = carriesPassword(e.cmd, e.subCmd)
+    const QString payload = cmdnames::carriesPassword(e.cmd, e.subCmd)
                                 ? QStringLiteral("[%1 bytes, not shown]").arg(e.request.size())
                                 : hexBytes(e.request);
     return QStringLiteral("-> %1: %2").arg(head(e, e.sequence), payload);

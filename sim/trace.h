@@ -5,7 +5,8 @@
 #include <QString>
 
 // One readable line per request and per answer, for --trace. Password frames
-// show their length only: what a technician types must not end up in a log.
+// show their length only (cmdnames::carriesPassword, the console's rule):
+// what a technician types must not end up in a log.
 namespace simtrace {
 
 QString request(const VirtualHearingAid::Exchange &e);
@@ -13,7 +14,5 @@ QString answer(const VirtualHearingAid::Exchange &e);
 
 // Hex bytes separated by spaces, cut after `limit` bytes with a note of the size.
 QString hexBytes(const QByteArray &bytes, int limit = 24);
-
-bool carriesPassword(uchar cmd, uchar subCmd);
 
 } // namespace simtrace

@@ -4,6 +4,7 @@
 #include "core/settings_file.h"
 #include "support/windowtest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -69,6 +70,7 @@ QVector<Key> allKeys()
         {"otaModelFilePath", "alg3FilePath", "AlgArgUpdataFilePathlineEdit_3", "/srv/mode/3.bin"},
         {"otaModelFilePath", "alg4FilePath", "AlgArgUpdataFilePathlineEdit_4", "/srv/mode/4.bin"},
         {"otaModelFilePath", "algFileCount", "exportArgCountBox", 2},
+        {"otaModelFilePath", "verifyAfterDownload", "verifyAfterDownloadBox", true},
     };
 }
 
@@ -88,6 +90,8 @@ QJsonValue shown(QWidget *window, const Key &k)
         return e->text();
     if (auto *l = qobject_cast<QLabel *>(w))
         return l->text();
+    if (auto *b = qobject_cast<QCheckBox *>(w))
+        return b->isChecked();
     auto *box = qobject_cast<QComboBox *>(w);
     if (k.value.isString())
         return box->currentText();
@@ -153,7 +157,7 @@ void TestSettingsFile::init()
 void TestSettingsFile::readerTakesOnlyWellTypedValues()
 {
     const auto root = settingsfile::parse(R"({"G": {"t": "x", "n": 3, "f": 2.5, "s": "3", "big": 1e12,
-                                                 "neg": -1}, "H": 4})");
+                                                 "neg": -1, "yes": true, "no": false}, "H": 4})");
     QVERIFY(root);
     QCOMPARE(settingsfile::text(*root, "G", "t"), std::optional<QString>("x"));
     QCOMPARE(settingsfile::index(*root, "G", "n"), std::optional<int>(3));
@@ -166,6 +170,12 @@ void TestSettingsFile::readerTakesOnlyWellTypedValues()
     QVERIFY(!settingsfile::index(*root, "G", "big"));
     QVERIFY(!settingsfile::index(*root, "H", "n"));
     QVERIFY(!settingsfile::text(*root, "Missing", "t"));
+    // Only JSON true and false are flags: no number or text stands in.
+    QCOMPARE(settingsfile::flag(*root, "G", "yes"), std::optional<bool>(true));
+    QCOMPARE(settingsfile::flag(*root, "G", "no"), std::optional<bool>(false));
+    QVERIFY(!settingsfile::flag(*root, "G", "n"));
+    QVERIFY(!settingsfile::flag(*root, "G", "s"));
+    QVERIFY(!settingsfile::index(*root, "G", "yes"));
 }
 
 void TestSettingsFile::readerRefusesWhatIsNotAnObject_data()
@@ -270,10 +280,12 @@ void TestSettingsFile::brokenOrPartialFilesKeepFieldsAsBuilt_data()
     settingsfile::put(edited, "otaModelFilePath", "algFileCount", 1.5);
     settingsfile::put(edited, "otaModelFilePath", "cfgFilePath", QJsonArray{1});
     settingsfile::put(edited, "serialPortData", "SerialName", "USB(ttyUSB9)");
+    settingsfile::put(edited, "otaModelFilePath", "verifyAfterDownload", 1);
     QTest::newRow("values refused") << QJsonDocument(edited).toJson()
                                     << QStringList{"SPL",          "ReadLen",  "ReadAdd",      "AT",
                                                    "LeftValue",    "ChannelCount", "EraseType", "InitPerm",
-                                                   "algFileCount", "cfgFilePath",  "SerialName"};
+                                                   "algFileCount", "cfgFilePath",  "SerialName",
+                                                   "verifyAfterDownload"};
 }
 
 void TestSettingsFile::brokenOrPartialFilesKeepFieldsAsBuilt()

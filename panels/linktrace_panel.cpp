@@ -1,0 +1,264 @@
+#include "linktrace_panel.h"
+
+#include "core/param_files.h"
+#include "link/commandnames.h"
+#include "link/linktap.h"
+#include "link/serialwork.h"
+#include "panels/linktrace_model.h"
+#include "session/devicesession.h"
+#include "widgets/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+LinkTracePanel::LinkTracePanel(DeviceSession *session, QWidget *windowParent, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_tap(session->worker()->linkTap())
+    , m_windowParent(windowParent)
+    , m_model(new LinkTraceModel(LinkTap::kDefaultCapacity, this))
+    , m_filter(new LinkTraceFilter(this))
+{
+    m_filter->setSourceModel(m_model);
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &LinkTracePanel::takeBatch);
+    connect(m_model, &LinkTraceModel::countersChanged, this, &LinkTracePanel::showCounters);
+    // The worker goes with the session; its tap must not be touched after.
+    connect(session, &QObject::destroyed, this, [this] {
+        m_tap = nullptr;
+        m_listening = false;
+    });
+}
+
+LinkTracePanel::~LinkTracePanel()
+{
+    stopListening();
+}
+
+void LinkTracePanel::show()
+{
+    if (!m_window)
+        build();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void LinkTracePanel::build()
+{
+    auto *w = new QWidget(m_windowParent, Qt::Window);
+    w->setObjectName(QStringLiteral("linkTraceWindow"));
+    w->setWindowTitle(QStringLiteral("通信记录"));
+    w->resize(980, 560);
+
+    m_commands = new QComboBox(w);
+    m_commands->setObjectName(QStringLiteral("linkTraceFilterBox"));
+    m_commands->addItem(QStringLiteral("全部命令"), -1);
+    for (const cmdnames::Command &c : cmdnames::all())
+        m_commands->addItem(cmdnames::code(c.group, c.subCmd) + QLatin1Char(' ') + cmdnames::name(c.group, c.subCmd),
+                            int(c.group) << 8 | c.subCmd);
+    m_commands->setMaxVisibleItems(20);
+    connect(m_commands, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &LinkTracePanel::filterChanged);
+
+    m_counters = new QLabel(w);
+    m_counters->setObjectName(QStringLiteral("linkTraceCountersLabel"));
+    auto *clearButton = new QPushButton(QStringLiteral("清空"), w);
+    clearButton->setObjectName(QStringLiteral("linkTraceClearBtn"));
+    connect(clearButton, &QPushButton::clicked, this, &LinkTracePanel::clear);
+    auto *exportButton = new QPushButton(QStringLiteral("导出CSV"), w);
+    exportButton->setObjectName(QStringLiteral("linkTraceExportBtn"));
+    exportButton->setToolTip(QStringLiteral("导出当前显示的行（按命令筛选后）"));
+    connect(exportButton, &QPushButton::clicked, this, &LinkTracePanel::exportCsv);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("命令："), w));
+    top->addWidget(m_commands);
+    top->addSpacing(16);
+    top->addWidget(m_counters, 1);
+    top->addWidget(clearButton);
+    top->addWidget(exportButton);
+
+    m_view = new QTableView(w);
+    m_view->setObjectName(QStringLiteral("linkTraceView"));
+    m_view->setModel(m_filter);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    // Fixed row heights: the view never measures ten thousand rows.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->hide();
+    QHeaderView *h = m_view->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->resizeSection(LinkTraceModel::TimeColumn, 100);
+    h->resizeSection(LinkTraceModel::DirectionColumn, 48);
+    h->resizeSection(LinkTraceModel::CommandColumn, 250);
+    h->resizeSection(LinkTraceModel::SequenceColumn, 60);
+    h->resizeSection(LinkTraceModel::PayloadColumn, 330);
+    h->setStretchLastSection(true);
+
+    m_status = new QLabel(w);
+    m_status->setObjectName(QStringLiteral("linkTraceStatusLabel"));
+
+    auto *layout = new QVBoxLayout(w);
+    layout->addLayout(top);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_status);
+
+    w->installEventFilter(this);
+    m_window = w;
+    showCounters();
+}
+
+bool LinkTracePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::Show)
+            startListening();
+        else if (event->type() == QEvent::Hide)
+            stopListening();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LinkTracePanel::startListening()
+{
+    if (m_listening || !m_tap)
+        return;
+    m_listening = true;
+    // Runs in the worker's thread when a frame lands in an empty tap: it
+    // only posts, and the batch timer gathers what follows.
+    m_tap->attach([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_listening && !m_batch.isActive())
+                    m_batch.start();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LinkTracePanel::stopListening()
+{
+    if (!m_listening)
+        return;
+    takeBatch(); // what arrived up to the close belongs to the record
+    m_listening = false;
+    m_batch.stop();
+    if (m_tap)
+        m_tap->detach();
+}
+
+void LinkTracePanel::takeBatch()
+{
+    if (!m_tap)
+        return;
+    quint64 lost = 0;
+    const QVector<LinkEvent> events = m_tap->take(&lost);
+    if (events.isEmpty() && lost == 0)
+        return;
+    // Follow the newest rows only while the technician has not scrolled
+    // away from them.
+    QScrollBar *bar = m_view ? m_view->verticalScrollBar() : nullptr;
+    const bool follow = bar && bar->value() == bar->maximum();
+    m_model->addLost(lost);
+    m_model->append(events);
+    if (follow)
+        m_view->scrollToBottom();
+}
+
+void LinkTracePanel::showCounters()
+{
+    if (!m_counters)
+        return;
+    const LinkTraceModel::Counters &c = m_model->counters();
+    QString text = QStringLiteral("超时：%1　校验错误：%2　序号错误：%3　共%4帧（保留最近%5条）")
+                       .arg(c.timeouts)
+                       .arg(c.checksumErrors)
+                       .arg(c.wrongSequences)
+                       .arg(c.frames)
+                       .arg(m_model->capacity());
+    if (c.lost > 0)
+        text += QStringLiteral("　未及记录：%1").arg(c.lost);
+    m_counters->setText(text);
+}
+
+void LinkTracePanel::showStatus(const QString &text, bool ok)
+{
+    if (!m_status)
+        return;
+    m_status->setStyleSheet(ok ? QStringLiteral("color:green;") : QStringLiteral("color:red;"));
+    m_status->setText(text);
+}
+
+void LinkTracePanel::filterChanged(int index)
+{
+    if (!m_commands || index < 0)
+        return;
+    m_filter->setCommandKey(m_commands->itemData(index).toInt());
+}
+
+void LinkTracePanel::clear()
+{
+    m_model->clear();
+    if (m_status)
+        m_status->clear();
+}
+
+void LinkTracePanel::exportCsv()
+{
+    const QString path = Dialogs::getSaveFileName(m_window, QStringLiteral("导出通信记录"),
+                                                  m_session->lastDirectory(), QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString csv;
+    const auto line = [&csv](const QStringList &fields) {
+        QStringList quoted;
+        for (const QString &f : fields)
+            quoted.append(csvField(f));
+        csv += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    line(LinkTraceModel::columnTitles());
+    const int rows = m_filter->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const int source = m_filter->mapToSource(m_filter->index(r, 0)).row();
+        QStringList fields;
+        for (int c = 0; c < LinkTraceModel::ColumnCount; ++c)
+            fields.append(m_model->text(source, c, true));
+        line(fields);
+    }
+    // With a byte order mark, so that spreadsheet programs read the Chinese
+    // titles as UTF-8.
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
+    if (!pfile::saveWholeFile(path, bytes)) {
+        showStatus(pfile::writeFailedMessage(path), false);
+        return;
+    }
+    showStatus(QStringLiteral("已导出%1行：%2").arg(rows).arg(QDir::toNativeSeparators(path)), true);
+}
