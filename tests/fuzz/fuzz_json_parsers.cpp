@@ -1,0 +1,86 @@
+// Every JSON file the programs read: the channel range files, the header
+// dialog's defaults (FileHeadInfo.json) and the simulator's state file.
+//
+// Input: one byte choosing the parser, then the file.
+//
+// Beyond not crashing: a range file never gives more texts than allowed;
+// the defaults written back read back the same; a state file is either taken
+// whole, and then saves and reloads to the same state, or refused with a
+// reason and the device left exactly as it was.
+#include "fuzzcheck.h"
+
+#include "core/channelrange.h"
+#include "core/file_header.h"
+#include "core/filehead_defaults.h"
+#include "sim/device.h"
+#include "sim/state_file.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+void rangeFile(uchar param, const QByteArray &file)
+{
+    const bool eq = param & 1;
+    const QString key = QLatin1String(eq ? algo::kEqRangeKey : algo::kWdrcRangeKey);
+    const int limit = eq ? algo::kMaxEqBands : 0;
+    const algo::RangeFile r = algo::parseRangeFile(file, key, limit);
+    if (!r.ok()) {
+        FUZZ_CHECK(r.texts.isEmpty());
+        return;
+    }
+    FUZZ_CHECK(r.hasArray || r.texts.isEmpty());
+    if (limit > 0)
+        FUZZ_CHECK(r.texts.size() <= limit);
+    const int channels = param >> 1;
+    const QStringList labels = algo::wdrcChannelLabels(r.texts, channels);
+    FUZZ_CHECK(labels.size() == channels);
+}
+
+void headDefaults(const QByteArray &file)
+{
+    const QJsonObject stored = filehead::parseDefaults(file);
+    QJsonObject fields;
+    for (int kind : {filehead::KindConfig, filehead::KindMode, filehead::KindFirmware}) {
+        const filehead::DefaultKeys k = filehead::defaultKeys(kind);
+        fields.insert(k.version, stored.value(k.version).toString());
+        fields.insert(k.code, stored.value(k.code).toString());
+    }
+    FUZZ_CHECK(filehead::parseDefaults(filehead::defaultsJson(fields)) == fields);
+}
+
+void stateFile(uchar param, const QByteArray &file)
+{
+    VirtualHearingAid::Options options;
+    options.channels = algo::kWdrcChannelCounts[param % algo::kWdrcChannelCountsSize];
+    VirtualHearingAid device(options);
+    const QJsonObject before = device.saveState();
+    QString error;
+    if (!loadStateText(file, device, &error)) {
+        FUZZ_CHECK(!error.isEmpty());
+        FUZZ_CHECK(device.saveState() == before);
+        return;
+    }
+    const QJsonObject saved = device.saveState();
+    VirtualHearingAid again(options);
+    FUZZ_CHECK(loadStateText(QJsonDocument(saved).toJson(), again, &error));
+    FUZZ_CHECK(again.saveState() == saved);
+    FUZZ_CHECK(again.channels() == device.channels());
+    FUZZ_CHECK(VirtualHearingAid::isSupportedChannelCount(device.channels()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input in(data, size);
+    const uchar which = in.byte();
+    const uchar param = in.byte();
+    const QByteArray file = in.rest();
+    switch (which % 3) {
+    case 0: rangeFile(param, file); break;
+    case 1: headDefaults(file); break;
+    default: stateFile(param, file); break;
+    }
+    return 0;
+}
