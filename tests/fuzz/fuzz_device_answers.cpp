@@ -2,8 +2,8 @@
 // algorithm, model, header, read-back and flash answers as the console takes
 // them, and the request payloads as the device model takes them.
 //
-// Input: one byte choosing the decoder, one parameter byte (channel or band
-// count, file kind), then the answer bytes.
+// Input: one byte choosing the area (top three bits) and the decoder in it,
+// one parameter byte (channel or band count, file kind), then the answer.
 //
 // Beyond not crashing, a decoder must keep what it promises: sizes it states,
 // and for layouts with an encoder, decode(encode(decode(x))) == decode(x).
@@ -331,11 +331,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool texts = (fillResultTexts(), true);
     (void)texts;
     fuzz::Input in(data, size);
-    const uchar which = in.byte();
+    const uchar selector = in.byte();
     const uchar param = in.byte();
     const QByteArray raw = in.rest();
     const QVector<uchar> answer = asVector(raw);
-    switch (which >> 5) {
+    // Top three bits: the area; low five: the decoder within it.
+    const uchar which = selector & 0x1F;
+    switch (selector >> 5) {
     case 0: configAnswers(which, answer); break;
     case 1: configPayloads(which, raw); break;
     case 2: controlAnswers(param, answer); break;

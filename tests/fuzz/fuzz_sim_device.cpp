@@ -137,8 +137,13 @@ public:
 private:
     void check(const QVector<VirtualHearingAid::Exchange> &ex)
     {
+        // FUZZ_TRACE=1 shows what the device answered, to see what a seed reaches.
+        static const bool trace = qEnvironmentVariableIsSet("FUZZ_TRACE");
         for (const VirtualHearingAid::Exchange &e : ex) {
             FUZZ_CHECK(!e.answer.isEmpty());
+            if (trace)
+                std::fprintf(stderr, "%u/%02x %d bytes -> result %02x, %d bytes\n", e.cmd, e.subCmd,
+                             int(e.request.size()), uchar(e.answer.at(0)), int(e.answer.size()));
             FrameReceiver console(12, FrameReceiver::EndByte::SkipJunk);
             int got = 0;
             console.setHandler([&](const ReceivedFrame &f, quint16 seq) {
@@ -254,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // sectors that hold something.
     VirtualHearingAid device(options);
     Line line(device);
+    bool roundTripped = false;
 
     for (int ops = 0; ops < 64 && !in.atEnd(); ++ops) {
         const uchar op = in.byte();
@@ -282,7 +288,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             line.close();
             break;
         case 13:
-            roundTripState(device);
+            // Costly (JSON both ways): once per input is enough to reach it.
+            if (!roundTripped)
+                roundTripState(device);
+            roundTripped = true;
             break;
         case 14: {
             const quint64 before = device.revision();

@@ -10,6 +10,7 @@
 #include "core/filehead_defaults.h"
 #include "core/nrnli_codec.h"
 #include "core/param_files.h"
+#include "core/puretone_codec.h"
 #include "core/transfer.h"
 #include "core/wdrc_codec.h"
 #include "link/commands.h"
@@ -135,7 +136,7 @@ void simDevice()
     control += req(Control, control::VolumeUp, u8(3)) + req(Control, control::VolumeDown, u8(1));
     control += req(Control, control::SetMute, u8(2)) + req(Control, control::SelectParamSet, u8(2));
     control += req(Control, control::SetListeningMode, u8(1)) + req(Control, control::SetAlgSwitches, hex("0317"));
-    control += req(Control, control::PlayPureTone, filled(12, 1)) + reads;
+    control += req(Control, control::PlayPureTone, filled(ops::tone::kPayloadSize, 1)) + reads;
     add("sim_device", "control", u8(0) + control);
 
     QByteArray config;
@@ -205,9 +206,11 @@ void simDevice()
     mode.nli = {0, -5, 10};
     mode.eq = QVector<int>(64, -2);
     const QByteArray modeBody = *pfile::buildModeBody(mode);
-    add("sim_device", "mode_download", u8(4) + u8(9) + u8(1 | (1 << 2)) + modeBody
+    // which = 4: a mode file (4 % 3 == 1), mode 2 ((4 >> 2) % 4 == 1).
+    const uchar mode2 = xfer::modeRoute(2)->index;
+    add("sim_device", "mode_download", u8(4) + u8(9) + u8(4) + modeBody
                                            + req(Control, control::SelectParamSet, u8(1)) + reads
-                                           + req(Update, update::ModeReadBackStart, u8(1))
+                                           + req(Update, update::ModeReadBackStart, u8(mode2))
                                            + req(Update, update::ModeReadBackData, hex("0100000000020000")));
     add("sim_device", "firmware_download", u8(4) + u8(10) + u8(2) + u8(99) + filled(100, 0x77)
                                                + req(Update, update::ReadFirmwareHeader, u8(0)));
