@@ -1,5 +1,7 @@
 #include "logging.h"
 
+#include "datapaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,10 +53,7 @@ QString directory()
 {
     if (!dirOverride().isEmpty())
         return dirOverride();
-    // Before the application object exists applicationDirPath() is empty;
-    // fall back to the working folder rather than the file system root.
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return appDir + QStringLiteral("/logs");
+    return datapaths::writableFolder() + QStringLiteral("/logs");
 }
 
 QString fileNameFor(const QDateTime &when)

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QtGlobal>
 
-// Hourly log files in <program folder>/logs, one line per Qt message
+// Hourly log files in <writable folder>/logs (beside the program unless that
+// folder is read-only, see datapaths.h), one line per Qt message
 // (warnings excepted). Safe to call from any thread.
 namespace applog {
 
 void install();
 
-// The folder the files go to; defaults to <application dir>/logs.
+// The folder the files go to; defaults to <writable folder>/logs.
 void setDirectory(const QString &dir);
 QString directory();
 

@@ -1,4 +1,5 @@
 #include "app/appsetup.h"
+#include "app/datapaths.h"
 #include "app/logging.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     fillFileKindNames();
 
     QApplication app(argc, argv);
+    datapaths::announce();
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();

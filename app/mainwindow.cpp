@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "datapaths.h"
 #include "ui_chearingaidvmainwindow.h"
 
 #include "link/commands.h"
@@ -22,12 +23,14 @@
 #include "panels/version_dialog.h"
 #include "panels/volume_panel.h"
 #include "panels/wdrc_panel.h"
+#include "core/settings_file.h"
 #include "session/devicesession.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/changetaborder.h"
 #include "widgets/customtabstyle.h"
 #include "widgets/cwdrcitemwidget.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,7 +41,8 @@
 
 namespace {
 const char kFlashTabVariable[] = "HAC_FLASH_TAB";
-}
+const char kSettingsFileVariable[] = "HAC_SETTINGS_FILE";
+} // namespace
 
 CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -97,6 +101,9 @@ CHearingAidvMainWindow::CHearingAidvMainWindow(QWidget *parent)
     ui->comboBoxFre->hide();
     if (qgetenv(kFlashTabVariable) != "1")
         ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab_Flash));
+
+    // 8. Last run's values, now that the rows and bands exist.
+    loadSettings();
 }
 
 CHearingAidvMainWindow::~CHearingAidvMainWindow()
@@ -130,7 +137,7 @@ void CHearingAidvMainWindow::buildPanels()
         s, {this, ui->isSuccessStatusShowWidget, ui->errorMsgShowLabel, ui->statusBarShowDeviceStatusLabel,
             ui->showProcessProgressBar},
         this);
-    m_serialPort = new SerialPortPanel(s, {ui->SerialNameBox, ui->FreLabel}, this);
+    m_serialPort = new SerialPortPanel(s, {ui->SerialNameBox, ui->FreLabel, ui->comboBoxFre}, this);
     m_volume = new VolumePanel(s,
                                {ui->groupBox_Volume, ui->channelLeftCtrlBtn, ui->channelRightCtrlBtn,
                                 ui->ReadCurrVolumeLeftChannel, ui->ReadCurrVolumeRightChannel,
@@ -175,7 +182,7 @@ void CHearingAidvMainWindow::buildPanels()
     // file panels; each file panel gets the other panels' payloads and show
     // functions from here.
     m_fileHeads = new FileHeadBuilder(
-        s, {this, QCoreApplication::applicationDirPath() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
+        s, {this, datapaths::writableFolder() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
     m_transfer = new FileTransfer(s, {this}, this);
     ModeFilesPanel::Sources modeSources;
     modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
@@ -274,6 +281,68 @@ void CHearingAidvMainWindow::queueStartupReads()
     m_session->clearReportCfgAllUnsupported();
     if (m_session->submit(op) != 0)
         qDebug() << "start-up reads refused: the port closed again";
+}
+
+QString CHearingAidvMainWindow::settingsFilePath()
+{
+    const QString chosen = qEnvironmentVariable(kSettingsFileVariable);
+    if (!chosen.isEmpty())
+        return chosen;
+    return datapaths::writableFolder() + QLatin1String(settingsfile::kRelativePath);
+}
+
+void CHearingAidvMainWindow::loadSettings()
+{
+    const QString path = settingsFilePath();
+    bool missing = false;
+    QString error;
+    const std::optional<QJsonObject> root = settingsfile::load(path, &missing, &error);
+    if (!root) {
+        // A broken file must not blank every field: the window stays as built.
+        qInfo() << "settings file" << path << "not used:" << error;
+        return;
+    }
+    if (missing)
+        return;
+    m_flash->restoreFrom(*root);
+    m_pureTone->restoreFrom(*root);
+    m_access->restoreFrom(*root);
+    m_wdrc->restoreFrom(*root);
+    m_nrNli->restoreFrom(*root);
+    m_serialPort->restoreFrom(*root);
+    m_firmware->restoreFrom(*root);
+    m_configFile->restoreFrom(*root);
+    m_modeFiles->restoreFrom(*root);
+    const std::optional<QString> dir = settingsfile::text(*root, "fileDialogDirData", "OtaModelDir");
+    if (dir && !dir->isEmpty())
+        m_session->setLastDirectory(*dir);
+}
+
+void CHearingAidvMainWindow::saveSettings()
+{
+    QJsonObject root;
+    m_flash->saveTo(root);
+    m_pureTone->saveTo(root);
+    m_access->saveTo(root);
+    m_wdrc->saveTo(root);
+    m_nrNli->saveTo(root);
+    m_serialPort->saveTo(root);
+    m_firmware->saveTo(root);
+    m_configFile->saveTo(root);
+    m_modeFiles->saveTo(root);
+    settingsfile::put(root, "fileDialogDirData", "OtaModelDir", m_session->lastDirectory());
+    const QString path = settingsFilePath();
+    QString error;
+    // The window is going away, so the log is the only place left to say it;
+    // the previous file stays whole.
+    if (!settingsfile::save(path, root, &error))
+        qInfo() << "settings file" << path << "not written:" << error;
+}
+
+void CHearingAidvMainWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void CHearingAidvMainWindow::keyPressEvent(QKeyEvent *event)

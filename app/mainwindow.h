@@ -23,6 +23,7 @@ class ModelPanel;
 class NrNliPanel;
 class OtaImagePanel;
 class PureTonePanel;
+class QCloseEvent;
 class QKeyEvent;
 class QThread;
 class SerialPortPanel;
@@ -56,6 +57,10 @@ public:
     QThread *workerThread() const;
     // What the GUI thread knows about the port without touching it.
     bool isPortOpen() const;
+
+    // The settings file: HAC_SETTINGS_FILE when set, otherwise
+    // JsonFile/cfgFile.json beside the program.
+    static QString settingsFilePath();
 
 signals:
     // To the worker, through the session (queued: it lives in its own thread).
@@ -226,9 +231,15 @@ private slots:
 protected:
     // F1 opens the user guide, then the key goes on as usual.
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing writes the settings file first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildPanels();
+    // The settings file mirrors fields of several panels between runs: read
+    // once the panels are built, written when the window closes.
+    void loadSettings();
+    void saveSettings();
     // The reads queued once the port is open, in their fixed order, and the
     // reads of a parameter set's panels: joins of the panels' own requests.
     void queueStartupReads();

@@ -1,5 +1,7 @@
 #include "access_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "core/access_codec.h"
 #include "link/commands.h"
 #include "session/devicesession.h"
@@ -117,4 +119,24 @@ void AccessPanel::showPermissionResult(int kind)
     } else if (kind == ops::access::kClearedKind) {
         m_w.permissionStatus->setText(ops::access::clearedPermissionText());
     }
+}
+
+// Only the permission levels are remembered: a password never leaves its
+// field.
+void AccessPanel::saveTo(QJsonObject &root) const
+{
+    using namespace panelsettings;
+    putIndex(root, "PassWordData", "InitPerm", m_w.initLevel);
+    putIndex(root, "PassWordData", "InputPerm", m_w.permLevel);
+    putIndex(root, "PassWordData", "ModifyPerm", m_w.changeLevel);
+    putIndex(root, "PassWordData", "ClearPerm", m_w.clearLevel);
+}
+
+void AccessPanel::restoreFrom(const QJsonObject &root)
+{
+    using namespace panelsettings;
+    applyIndex(root, "PassWordData", "InitPerm", m_w.initLevel);
+    applyIndex(root, "PassWordData", "InputPerm", m_w.permLevel);
+    applyIndex(root, "PassWordData", "ModifyPerm", m_w.changeLevel);
+    applyIndex(root, "PassWordData", "ClearPerm", m_w.clearLevel);
 }

@@ -1,5 +1,7 @@
 #include "configfile_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
@@ -135,4 +137,14 @@ void ConfigFilePanel::readBack()
     // The file itself is written only when the read-back ends whole.
     const xfer::Route r = xfer::configRoute();
     m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+}
+
+void ConfigFilePanel::saveTo(QJsonObject &root) const
+{
+    panelsettings::putText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
+}
+
+void ConfigFilePanel::restoreFrom(const QJsonObject &root)
+{
+    panelsettings::applyText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
 }

@@ -3,6 +3,7 @@
 #include "core/calibration.h"
 #include "core/config_codec.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -52,6 +53,10 @@ public:
     void pathEdited();
     int download();
     void readBack();
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 private:
     DeviceSession *m_session;

@@ -1,5 +1,7 @@
 #include "firmware_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
@@ -154,4 +156,14 @@ void FirmwarePanel::makeProductionPackage()
     // The missing header held for the end of the header query is mended.
     m_session->dropHeldError();
     m_session->showSuccess();
+}
+
+void FirmwarePanel::saveTo(QJsonObject &root) const
+{
+    panelsettings::putText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
+}
+
+void FirmwarePanel::restoreFrom(const QJsonObject &root)
+{
+    panelsettings::applyText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -38,6 +39,10 @@ public:
     // A production package from the file in the path field. Started by a
     // download whose file has no header.
     void makeProductionPackage();
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 private:
     void headerAnswered(const QVector<uchar> &answer);

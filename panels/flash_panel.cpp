@@ -1,5 +1,9 @@
 #include "flash_panel.h"
 
+#include "core/settings_file.h"
+
+#include "panels/panel_settings.h"
+
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "widgets/dialogs.h"
@@ -428,4 +432,45 @@ void FlashPanel::writeFromFile()
         return;
     }
     queueWrite(op);
+}
+
+void FlashPanel::saveTo(QJsonObject &root) const
+{
+    using namespace panelsettings;
+    putText(root, "FlashData", "ReadAdd", m_w.readAddress);
+    putText(root, "FlashData", "ReadLen", m_w.readLength);
+    putText(root, "FlashData", "WriteAdd", m_w.writeAddress);
+    putText(root, "FlashData", "WriteLen", m_w.writeLength);
+    putText(root, "FlashData", "EraseAdd", m_w.eraseAddress);
+    putIndex(root, "FlashData", "EraseType", m_w.eraseType);
+    putText(root, "FlashData", "CheckAdd", m_w.verifyAddress);
+    putText(root, "FlashData", "CheckLen", m_w.verifyLength);
+    putText(root, "FlashData", "BackSrceAdd", m_w.copySource);
+    putText(root, "FlashData", "BackDesAdd", m_w.copyDestination);
+    putText(root, "FlashData", "BackLen", m_w.copyLength);
+    settingsfile::put(root, "fileDialogDirData", "FlashReadDir", m_readDir);
+    settingsfile::put(root, "fileDialogDirData", "FlashWriteDir", m_writeDir);
+}
+
+void FlashPanel::restoreFrom(const QJsonObject &root)
+{
+    using namespace panelsettings;
+    applyText(root, "FlashData", "ReadAdd", m_w.readAddress);
+    applyText(root, "FlashData", "ReadLen", m_w.readLength);
+    applyText(root, "FlashData", "WriteAdd", m_w.writeAddress);
+    applyText(root, "FlashData", "WriteLen", m_w.writeLength);
+    applyText(root, "FlashData", "EraseAdd", m_w.eraseAddress);
+    applyIndex(root, "FlashData", "EraseType", m_w.eraseType);
+    applyText(root, "FlashData", "CheckAdd", m_w.verifyAddress);
+    applyText(root, "FlashData", "CheckLen", m_w.verifyLength);
+    applyText(root, "FlashData", "BackSrceAdd", m_w.copySource);
+    applyText(root, "FlashData", "BackDesAdd", m_w.copyDestination);
+    applyText(root, "FlashData", "BackLen", m_w.copyLength);
+    // An empty directory keeps the one the panel starts with.
+    const std::optional<QString> readDir = settingsfile::text(root, "fileDialogDirData", "FlashReadDir");
+    if (readDir && !readDir->isEmpty())
+        m_readDir = *readDir;
+    const std::optional<QString> writeDir = settingsfile::text(root, "fileDialogDirData", "FlashWriteDir");
+    if (writeDir && !writeDir->isEmpty())
+        m_writeDir = *writeDir;
 }

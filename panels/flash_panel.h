@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QQueue>
 #include <QString>
@@ -85,6 +86,10 @@ public:
 
     // Reads whose chunks have not all arrived.
     int readsUnderWay() const { return m_reads.size(); }
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 signals:
     // To the worker's slotFlashReadToUiOrFile, before a read is queued.

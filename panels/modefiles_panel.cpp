@@ -1,5 +1,7 @@
 #include "modefiles_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
@@ -187,4 +189,22 @@ void ModeFilesPanel::readBack(int mode)
     // The file itself is written only when the read-back ends whole.
     const xfer::Route r = *xfer::modeRoute(mode);
     m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+}
+
+namespace {
+const char *const kModePathKeys[] = {"alg1FilePath", "alg2FilePath", "alg3FilePath", "alg4FilePath"};
+}
+
+void ModeFilesPanel::saveTo(QJsonObject &root) const
+{
+    for (int i = 0; i < m_w.paths.size() && i < 4; ++i)
+        panelsettings::putText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
+    panelsettings::putIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
+}
+
+void ModeFilesPanel::restoreFrom(const QJsonObject &root)
+{
+    for (int i = 0; i < m_w.paths.size() && i < 4; ++i)
+        panelsettings::applyText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
+    panelsettings::applyIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -66,6 +67,10 @@ public:
     void pathEdited(int mode);
     int download(int mode);
     void readBack(int mode);
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 private:
     bool validMode(int mode) const;

@@ -1,5 +1,7 @@
 #include "nrnli_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "core/alg_bytes.h"
 #include "core/nrnli_codec.h"
 #include "link/commands.h"
@@ -136,4 +138,16 @@ void NrNliPanel::calibrationEdited()
 {
     if (!m_w.nliError->text().isEmpty())
         m_w.nliError->clear();
+}
+
+void NrNliPanel::saveTo(QJsonObject &root) const
+{
+    panelsettings::putText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
+    panelsettings::putText(root, "NRNLIData", "RightValue", m_w.nliRight);
+}
+
+void NrNliPanel::restoreFrom(const QJsonObject &root)
+{
+    panelsettings::applyText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
+    panelsettings::applyText(root, "NRNLIData", "RightValue", m_w.nliRight);
 }

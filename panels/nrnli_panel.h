@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 
 #include "session/devicesession.h"
@@ -41,6 +42,10 @@ public:
     int readNli();
     void writeNli();
     void calibrationEdited();
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 private:
     DeviceSession *m_session;

@@ -1,5 +1,7 @@
 #include "puretone_panel.h"
 
+#include "panels/panel_settings.h"
+
 #include "core/puretone_codec.h"
 #include "link/commands.h"
 #include "session/devicesession.h"
@@ -51,4 +53,24 @@ void PureTonePanel::fieldEdited()
 {
     if (!m_w.error->text().isEmpty())
         m_w.error->clear();
+}
+
+void PureTonePanel::saveTo(QJsonObject &root) const
+{
+    using namespace panelsettings;
+    putText(root, "PureToneData", "SPL", m_w.level);
+    putText(root, "PureToneData", "Frequency", m_w.frequency);
+    putText(root, "PureToneData", "Cycle", m_w.cycle);
+    putText(root, "PureToneData", "Sound", m_w.duration);
+    putText(root, "PureToneData", "SoundNum", m_w.count);
+}
+
+void PureTonePanel::restoreFrom(const QJsonObject &root)
+{
+    using namespace panelsettings;
+    applyText(root, "PureToneData", "SPL", m_w.level);
+    applyText(root, "PureToneData", "Frequency", m_w.frequency);
+    applyText(root, "PureToneData", "Cycle", m_w.cycle);
+    applyText(root, "PureToneData", "Sound", m_w.duration);
+    applyText(root, "PureToneData", "SoundNum", m_w.count);
 }

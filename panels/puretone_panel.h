@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 
 class DeviceSession;
@@ -22,6 +23,10 @@ public:
     };
 
     PureTonePanel(DeviceSession *session, const Widgets &w, QObject *parent = nullptr);
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
     void play();
     void fieldEdited();

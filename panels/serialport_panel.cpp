@@ -1,6 +1,7 @@
 #include "serialport_panel.h"
 
 #include "core/portlist.h"
+#include "core/settings_file.h"
 #include "session/devicesession.h"
 #include "widgets/comboboxcustom.h"
 
@@ -52,4 +53,27 @@ void SerialPortPanel::open()
 void SerialPortPanel::close()
 {
     m_session->closePort();
+}
+
+void SerialPortPanel::saveTo(QJsonObject &root) const
+{
+    settingsfile::put(root, "serialPortData", "SerialName", m_w.portList->currentText());
+    settingsfile::put(root, "serialPortData", "SerialFre", m_w.baudRate->text());
+}
+
+// The line settings are fixed, so the saved rate only moves the hidden list;
+// a port that is not plugged in now leaves the selection as it is.
+void SerialPortPanel::restoreFrom(const QJsonObject &root)
+{
+    if (const std::optional<QString> name = settingsfile::text(root, "serialPortData", "SerialName")) {
+        const int i = m_w.portList->findText(*name, Qt::MatchExactly);
+        if (i >= 0)
+            m_w.portList->setCurrentIndex(i);
+    }
+    const std::optional<QString> rate = settingsfile::text(root, "serialPortData", "SerialFre");
+    if (rate && m_w.baudRateChoices) {
+        const int i = m_w.baudRateChoices->findText(*rate, Qt::MatchExactly);
+        if (i >= 0)
+            m_w.baudRateChoices->setCurrentIndex(i);
+    }
 }

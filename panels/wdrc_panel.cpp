@@ -1,5 +1,9 @@
 #include "wdrc_panel.h"
 
+#include "core/settings_file.h"
+
+#include "panels/panel_settings.h"
+
 #include "core/alg_bytes.h"
 #include "core/alg_limits.h"
 #include "core/channelrange.h"
@@ -560,4 +564,26 @@ void WdrcPanel::redrawChart(int channel)
             cr = float(b->value());
     }
     m_chart->setCurve(algo::wdrcCurve(gain, ct, cr, mpo));
+}
+
+void WdrcPanel::saveTo(QJsonObject &root) const
+{
+    panelsettings::putText(root, "WDRCData", "AT", m_w.attack);
+    panelsettings::putText(root, "WDRCData", "RT", m_w.release);
+    settingsfile::put(root, "WDRCData", "ChannelCount", m_w.channelCount->currentText());
+}
+
+void WdrcPanel::restoreFrom(const QJsonObject &root)
+{
+    panelsettings::applyText(root, "WDRCData", "AT", m_w.attack);
+    panelsettings::applyText(root, "WDRCData", "RT", m_w.release);
+    // Choosing the count lays out the rows through the box's own handler.
+    if (const std::optional<QString> count = settingsfile::text(root, "WDRCData", "ChannelCount")) {
+        const int i = m_w.channelCount->findText(*count, Qt::MatchExactly);
+        if (i >= 0)
+            m_w.channelCount->setCurrentIndex(i);
+        else
+            qInfo() << "settings: WDRCData ChannelCount" << *count
+                       << "is not a channel count of the list; the rows stay as they are";
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QVector>
 
@@ -70,6 +71,10 @@ public:
     QVector<CWDRCItemWidget *> rowsInUse() const;
     const QVector<CWDRCItemWidget *> &rows() const { return m_rows; }
     void redrawChart(int channel);
+
+    // The panel's part of the settings file.
+    void saveTo(QJsonObject &root) const;
+    void restoreFrom(const QJsonObject &root);
 
 signals:
     // Select-all state of the rows in use, to every row's select-all box.

@@ -1,5 +1,7 @@
 #include "windowtest.h"
 
+#include <QTemporaryDir>
+
 #include "widgets/ceqitemwidget.h"
 #include "widgets/cwdrcitemwidget.h"
 
@@ -16,6 +18,13 @@ QString portEntry(const QString &path)
 void offerPorts(const QString &ports)
 {
     qputenv("HAC_EXTRA_PORTS", ports.toLocal8Bit());
+    // A window closed by one test must not hand its settings to the windows
+    // of other tests: unless a test chose a settings file, each process gets
+    // its own.
+    if (!qEnvironmentVariableIsSet("HAC_SETTINGS_FILE")) {
+        static QTemporaryDir scratch;
+        qputenv("HAC_SETTINGS_FILE", scratch.filePath(QStringLiteral("cfgFile.json")).toLocal8Bit());
+    }
 }
 
 bool expose(QWidget *w, const QSize &size)

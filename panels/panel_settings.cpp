@@ -1,0 +1,75 @@
+#include "panel_settings.h"
+
+#include "core/settings_file.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace panelsettings {
+
+namespace {
+bool present(const QJsonObject &root, const char *group, const char *key)
+{
+    return root.value(QLatin1String(group)).toObject().contains(QLatin1String(key));
+}
+} // namespace
+
+void putText(QJsonObject &root, const char *group, const char *key, const QLineEdit *field)
+{
+    settingsfile::put(root, group, key, field->text().trimmed());
+}
+
+void putIndex(QJsonObject &root, const char *group, const char *key, const QComboBox *box)
+{
+    settingsfile::put(root, group, key, box->currentIndex());
+}
+
+bool acceptsText(const QLineEdit *field, const QString &text)
+{
+    if (text.size() > field->maxLength())
+        return false;
+    const QValidator *validator = field->validator();
+    if (!validator)
+        return true;
+    QString copy = text;
+    int pos = 0;
+    return validator->validate(copy, pos) != QValidator::Invalid;
+}
+
+bool applyText(const QJsonObject &root, const char *group, const char *key, QLineEdit *field)
+{
+    const std::optional<QString> value = settingsfile::text(root, group, key);
+    if (!value) {
+        if (present(root, group, key))
+            qInfo() << "settings:" << group << key << "is not a text; the field keeps its value";
+        return false;
+    }
+    if (!acceptsText(field, *value)) {
+        qInfo() << "settings:" << group << key << "holds" << *value
+                   << "which the field does not accept; the field keeps its value";
+        return false;
+    }
+    field->setText(*value);
+    return true;
+}
+
+bool applyIndex(const QJsonObject &root, const char *group, const char *key, QComboBox *box)
+{
+    const std::optional<int> value = settingsfile::index(root, group, key);
+    if (!value) {
+        if (present(root, group, key))
+            qInfo() << "settings:" << group << key << "is not a whole number; the list keeps its choice";
+        return false;
+    }
+    if (*value < 0 || *value >= box->count()) {
+        qInfo() << "settings:" << group << key << "=" << *value << "is not an entry of the list ("
+                   << box->count() << "entries); the list keeps its choice";
+        return false;
+    }
+    box->setCurrentIndex(*value);
+    return true;
+}
+
+} // namespace panelsettings
