@@ -1,10 +1,13 @@
 // Every JSON file the programs read: the channel range files, the header
-// dialog's defaults (FileHeadInfo.json) and the simulator's state file.
+// dialog's defaults (FileHeadInfo.json), the console's settings file and the
+// simulator's state file.
 //
 // Input: one byte choosing the parser, then the file.
 //
 // Beyond not crashing: a range file never gives more texts than allowed;
-// the defaults written back read back the same; a state file is either taken
+// the defaults written back read back the same; the settings readers give
+// a value exactly when it is there with their type, and a value put back
+// leaves the rest of its group alone; a state file is either taken
 // whole, and then saves and reloads to the same state, or refused with a
 // reason and the device left exactly as it was.
 #include "fuzzcheck.h"
@@ -12,6 +15,7 @@
 #include "core/channelrange.h"
 #include "core/file_header.h"
 #include "core/filehead_defaults.h"
+#include "core/settings_file.h"
 #include "sim/device.h"
 #include "sim/state_file.h"
 
@@ -49,6 +53,47 @@ void headDefaults(const QByteArray &file)
     FUZZ_CHECK(filehead::parseDefaults(filehead::defaultsJson(fields)) == fields);
 }
 
+void settingsFile(const QByteArray &file)
+{
+    QString error;
+    const std::optional<QJsonObject> root = settingsfile::parse(file, &error);
+    if (!root) {
+        FUZZ_CHECK(!error.isEmpty());
+        return;
+    }
+    int looked = 0;
+    for (auto g = root->constBegin(); g != root->constEnd() && looked < 16; ++g) {
+        const QByteArray group = g.key().toLatin1();
+        // The readers take Latin-1 names, as the panels write them.
+        if (QString::fromLatin1(group) != g.key() || group.contains('\0'))
+            continue;
+        const QJsonObject members = g.value().toObject();
+        for (auto k = members.constBegin(); k != members.constEnd() && looked < 16; ++k, ++looked) {
+            const QByteArray key = k.key().toLatin1();
+            if (QString::fromLatin1(key) != k.key() || key.contains('\0'))
+                continue;
+            const QJsonValue v = k.value();
+            const std::optional<QString> text = settingsfile::text(*root, group.constData(), key.constData());
+            FUZZ_CHECK(text.has_value() == v.isString());
+            if (text)
+                FUZZ_CHECK(*text == v.toString());
+            const std::optional<int> index = settingsfile::index(*root, group.constData(), key.constData());
+            if (index)
+                FUZZ_CHECK(v.isDouble() && double(*index) == v.toDouble());
+
+            QJsonObject changed = *root;
+            settingsfile::put(changed, group.constData(), key.constData(), QJsonValue(QStringLiteral("x")));
+            const QJsonObject after = changed.value(g.key()).toObject();
+            FUZZ_CHECK(after.size() == members.size());
+            FUZZ_CHECK(settingsfile::text(changed, group.constData(), key.constData()) == QStringLiteral("x"));
+            FUZZ_CHECK(changed.size() == root->size());
+        }
+    }
+    // What the console writes, it reads back.
+    const std::optional<QJsonObject> again = settingsfile::parse(QJsonDocument(*root).toJson());
+    FUZZ_CHECK(again.has_value());
+}
+
 void stateFile(uchar param, const QByteArray &file)
 {
     VirtualHearingAid::Options options;
@@ -77,10 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uchar which = in.byte();
     const uchar param = in.byte();
     const QByteArray file = in.rest();
-    switch (which % 3) {
+    switch (which % 4) {
     case 0: rangeFile(param, file); break;
     case 1: headDefaults(file); break;
-    default: stateFile(param, file); break;
+    case 2: stateFile(param, file); break;
+    default: settingsFile(file); break;
     }
     return 0;
 }

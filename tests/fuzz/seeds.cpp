@@ -337,6 +337,20 @@ void jsonParsers()
     add("json_parsers", "head_defaults", file(1, 0, filehead::defaultsJson(fields)));
     add("json_parsers", "head_defaults_not_object", file(1, 0, "{\"fileHeadInfo\": [1, 2]}"));
 
+    QJsonObject settings;
+    QJsonObject port;
+    port.insert(QStringLiteral("baud"), 3);
+    port.insert(QStringLiteral("name"), QStringLiteral("/dev/ttyUSB0"));
+    settings.insert(QStringLiteral("serial"), port);
+    QJsonObject tone;
+    tone.insert(QStringLiteral("frequency"), QStringLiteral("1000"));
+    tone.insert(QStringLiteral("index"), 2.5);
+    settings.insert(QStringLiteral("pureTone"), tone);
+    settings.insert(QStringLiteral("stray"), QStringLiteral("not a group"));
+    add("json_parsers", "settings", file(3, 0, QJsonDocument(settings).toJson()));
+    add("json_parsers", "settings_not_object", file(3, 0, "[\"serial\"]"));
+    add("json_parsers", "settings_broken", file(3, 0, "{\"serial\": {\"baud\": 1e999,"));
+
     // A device with something in every part of its state.
     VirtualHearingAid device;
     using namespace cmd;
