@@ -181,8 +181,9 @@ void algorithmAnswers(uchar which, uchar param, const QByteArray &body)
     }
     case 1: {
         const int n = param % (algo::kMaxWdrcChannels + 2);
-        FUZZ_CHECK(algo::decodeWdrcBytePayload(body, n).size() == qMin(n, body.size()));
-        FUZZ_CHECK(algo::decodeWdrcCrPayload(body, n).size() == qMin(n, body.size() / algo::kWdrcCrSize));
+        const int most = qMin(n, algo::kMaxWdrcChannels);
+        FUZZ_CHECK(algo::decodeWdrcBytePayload(body, n).size() == qMin(most, body.size()));
+        FUZZ_CHECK(algo::decodeWdrcCrPayload(body, n).size() == qMin(most, body.size() / algo::kWdrcCrSize));
         break;
     }
     case 2: {
