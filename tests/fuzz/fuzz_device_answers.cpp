@@ -218,10 +218,12 @@ void algorithmAnswers(uchar which, uchar param, const QByteArray &body)
         break;
     }
     case 5: {
+        // A mode body holds at most 64 bands; a caller asking for more gets those.
         const int bands = param % (algo::kMaxEqBands + 2);
         const std::optional<pfile::ModeContent> m = pfile::decodeModeBody(body, bands);
+        FUZZ_CHECK(m.has_value() == (body.size() >= pfile::kModeEqOffset + qMin(bands, algo::kMaxEqBands)));
         if (m) {
-            FUZZ_CHECK(m->eq.size() == bands);
+            FUZZ_CHECK(m->eq.size() == qMin(bands, algo::kMaxEqBands));
             FUZZ_CHECK(m->channels.size() == algo::kMaxWdrcChannels);
         }
         break;
