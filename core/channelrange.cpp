@@ -48,7 +48,11 @@ RangeFile readRangeFile(const QString &path, const QString &key, int maxElements
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(RangeFileError::CannotOpen);
-    QByteArray bytes = file.readAll();
+    return parseRangeFile(file.readAll(), key, maxElements);
+}
+
+RangeFile parseRangeFile(QByteArray bytes, const QString &key, int maxElements)
+{
     if (bytes.isEmpty())
         return failed(RangeFileError::Empty);
 

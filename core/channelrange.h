@@ -44,6 +44,8 @@ QString eqChannelRangePath(const QString &dir = QString());
 // Reads `path` whole, decodes it as UTF-8 up to its first NUL byte and takes
 // the array under `key`. `maxElements` > 0 rejects a longer array.
 RangeFile readRangeFile(const QString &path, const QString &key, int maxElements = 0);
+// The same for the file's content.
+RangeFile parseRangeFile(QByteArray bytes, const QString &key, int maxElements = 0);
 
 RangeFile readWdrcChannelRange(int channelCount, const QString &dir = QString());
 // At most 64 bands: the EQ keeps per-band state for 64, and a longer file is

@@ -87,9 +87,9 @@ struct ModeSections {
 };
 std::optional<QByteArray> assembleModeBody(const ModeSections &sections);
 
-// What a mode body holds, with `eqBands` EQ gains (0 ... algo::kMaxEqBands).
-// nullopt for a body too short to hold them (shorter than kModeEqOffset +
-// eqBands). The level slot of the NLI section comes back as stored.
+// What a mode body holds, with `eqBands` EQ gains (0 ... algo::kMaxEqBands;
+// a larger count reads the section's kMaxEqBands). nullopt for a body too
+// short to hold them (shorter than kModeEqOffset + that count). The level slot of the NLI section comes back as stored.
 std::optional<ModeContent> decodeModeBody(const QByteArray &body, int eqBands);
 
 // The channel count a preview shows for the stated one: 0 stands for 32.

@@ -77,9 +77,10 @@ QByteArray buildWdrcTimesPayload(const WdrcTimes &times);
 // Rejects anything shorter than 232 bytes.
 std::optional<WdrcBlock> decodeWdrcAllBlock(const QByteArray &block);
 
-// Unsigned bytes of channels 0 .. min(channelCount, size) - 1 (CT, Gain, MPO).
+// Unsigned bytes of channels 0 .. min(channelCount, size) - 1 (CT, Gain, MPO),
+// at most kMaxWdrcChannels.
 QVector<int> decodeWdrcBytePayload(const QByteArray &payload, int channelCount);
-// CR of channels 0 .. min(channelCount, size / 4) - 1.
+// CR of channels 0 .. min(channelCount, size / 4) - 1, at most kMaxWdrcChannels.
 QVector<float> decodeWdrcCrPayload(const QByteArray &payload, int channelCount);
 // Rejects anything shorter than 8 bytes.
 std::optional<WdrcTimes> decodeWdrcTimesPayload(const QByteArray &payload);

@@ -3,47 +3,25 @@
 #include "panels/fileheadinfodialog.h"
 #include "session/devicesession.h"
 #include "core/file_header.h"
+#include "core/filehead_defaults.h"
+#include "core/filekinds.h"
 #include "widgets/dialogs.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 namespace {
-
-const QString kRootKey = QStringLiteral("fileHeadInfo");
-
-struct Keys
-{
-    QString version;
-    QString code;
-};
-
-// The JSON keys of a kind; empty for kinds that keep no defaults.
-Keys keysOf(int kind)
-{
-    switch (kind) {
-    case filehead::KindConfig:
-        return {QStringLiteral("CfgFileVersion"), QStringLiteral("CfgFileCode")};
-    case filehead::KindMode:
-        return {QStringLiteral("AlgFileVersion"), QStringLiteral("AlgFileCode")};
-    case filehead::KindFirmware:
-        return {QStringLiteral("FirFileVersion"), QStringLiteral("FirFileCode")};
-    default:
-        return {};
-    }
-}
 
 QJsonObject readStored(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QJsonObject();
-    return QJsonDocument::fromJson(f.readAll()).object().value(kRootKey).toObject();
+    return filehead::parseDefaults(f.readAll());
 }
 
 } // namespace
@@ -61,7 +39,7 @@ std::optional<QByteArray> FileHeadBuilder::buildFileHead(int kind, const QByteAr
     connect(&dialog, &FileHeadInfoDialog::signalSaveData, this, &FileHeadBuilder::saveFileHeadInfo);
 
     const QJsonObject stored = readStored(m_w.jsonPath);
-    const Keys keys = keysOf(kind);
+    const filehead::DefaultKeys keys = filehead::defaultKeys(kind);
     QString version = keys.version.isEmpty() ? QString() : stored.value(keys.version).toString();
     const QString code = keys.code.isEmpty() ? QString() : stored.value(keys.code).toString();
     // A firmware package carries the version the device runs, never a typed one.
@@ -76,25 +54,23 @@ std::optional<QByteArray> FileHeadBuilder::buildFileHead(int kind, const QByteAr
 
 bool FileHeadBuilder::saveFileHeadInfo(int type, const QString &version, const QString &code)
 {
-    const Keys mine = keysOf(type);
+    const filehead::DefaultKeys mine = filehead::defaultKeys(type);
     if (mine.version.isEmpty())
         return false;
     const QJsonObject old = readStored(m_w.jsonPath);
     QJsonObject next;
     for (int kind : {filehead::KindConfig, filehead::KindMode, filehead::KindFirmware}) {
-        const Keys k = keysOf(kind);
+        const filehead::DefaultKeys k = filehead::defaultKeys(kind);
         next.insert(k.version, kind == type ? version : old.value(k.version).toString());
         next.insert(k.code, kind == type ? code : old.value(k.code).toString());
     }
-    QJsonObject root;
-    root.insert(kRootKey, next);
 
     // Only defaults for the next dialog: a failure is logged, and the header
     // being built goes on.
     const QFileInfo target(m_w.jsonPath);
     QDir().mkpath(target.absolutePath());
     QSaveFile f(m_w.jsonPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
+    if (!f.open(QIODevice::WriteOnly) || f.write(filehead::defaultsJson(next)) < 0
         || !f.commit()) {
         qWarning().noquote() << "file header defaults not saved:" << m_w.jsonPath << f.errorString();
         return false;

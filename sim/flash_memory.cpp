@@ -25,7 +25,7 @@ bool allErased(const char *data, qsizetype size)
 
 const QByteArray &erasedSector()
 {
-    static const QByteArray s(int(FlashMemory::kSectorSize), char(FlashMemory::kErased));
+    static const QByteArray s = QByteArray(int(FlashMemory::kSectorSize), char(FlashMemory::kErased));
     return s;
 }
 

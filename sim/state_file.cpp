@@ -15,8 +15,13 @@ bool loadStateFile(const QString &path, VirtualHearingAid &device, QString *erro
         *error = f.errorString();
         return false;
     }
+    return loadStateText(f.readAll(), device, error);
+}
+
+bool loadStateText(const QByteArray &text, VirtualHearingAid &device, QString *error)
+{
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull()) {
         *error = QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
         return false;
