@@ -3,6 +3,7 @@
 #include "link/commandnames.h"
 #include "link/resulttexts.h"
 
+#include <QCoreApplication>
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
@@ -28,13 +29,13 @@ QString payloadCell(const LinkEvent &e, bool whole)
 {
     const QByteArray data = isAnswer(e.kind) ? e.payload.mid(1) : e.payload;
     if (cmdnames::carriesPassword(e.group, e.subCmd))
-        return QStringLiteral("[%1字节，不显示]").arg(data.size());
+        return QCoreApplication::translate("LinkTraceModel", "[%1字节，不显示]").arg(data.size());
     if (data.isEmpty())
         return QString();
     const int shown = whole ? data.size() : qMin(data.size(), LinkTraceModel::kShownPayloadBytes);
     QString text = QString::fromLatin1(data.left(shown).toHex(' ').toUpper());
     if (shown < data.size())
-        text += QStringLiteral(" …（共%1字节）").arg(data.size());
+        text += QCoreApplication::translate("LinkTraceModel", " …（共%1字节）").arg(data.size());
     return text;
 }
 
@@ -44,22 +45,22 @@ QString resultCell(const LinkEvent &e)
     case Kind::Sent:
         return QString();
     case Kind::Timeout:
-        return QStringLiteral("设备无响应");
+        return QCoreApplication::translate("LinkTraceModel", "设备无响应");
     case Kind::ChecksumError:
-        return QStringLiteral("校验错误，已丢弃");
+        return QCoreApplication::translate("LinkTraceModel", "校验错误，已丢弃");
     case Kind::WrongSequence:
-        return QStringLiteral("id不符（应为序号%1）").arg(e.expectedSequence);
+        return QCoreApplication::translate("LinkTraceModel", "id不符（应为序号%1）").arg(e.expectedSequence);
     case Kind::LateAnswer:
-        return QStringLiteral("超时后到达，已忽略");
+        return QCoreApplication::translate("LinkTraceModel", "超时后到达，已忽略");
     case Kind::Received:
         break;
     }
     if (e.payload.isEmpty())
-        return QStringLiteral("无返回码");
+        return QCoreApplication::translate("LinkTraceModel", "无返回码");
     const uchar code = uchar(e.payload.at(0));
     const QString hex = QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
     if (code == 0)
-        return hex + QStringLiteral(" 成功");
+        return hex + QCoreApplication::translate("LinkTraceModel", " 成功");
     const QString text = resultText(e.group, e.subCmd, code);
     return text.isEmpty() ? hex : hex + QLatin1Char(' ') + text;
 }
@@ -67,10 +68,10 @@ QString resultCell(const LinkEvent &e)
 QString directionCell(Kind k)
 {
     if (k == Kind::Sent)
-        return QStringLiteral("发送");
+        return QCoreApplication::translate("LinkTraceModel", "发送");
     if (k == Kind::Timeout)
         return QStringLiteral("—");
-    return QStringLiteral("接收");
+    return QCoreApplication::translate("LinkTraceModel", "接收");
 }
 
 } // namespace
@@ -156,8 +157,8 @@ void LinkTraceModel::clear()
 
 QStringList LinkTraceModel::columnTitles()
 {
-    return {QStringLiteral("时间"), QStringLiteral("方向"), QStringLiteral("命令"), QStringLiteral("序号"),
-            QStringLiteral("数据"), QStringLiteral("结果")};
+    return {QCoreApplication::translate("LinkTraceModel", "时间"), QCoreApplication::translate("LinkTraceModel", "方向"), QCoreApplication::translate("LinkTraceModel", "命令"), QCoreApplication::translate("LinkTraceModel", "序号"),
+            QCoreApplication::translate("LinkTraceModel", "数据"), QCoreApplication::translate("LinkTraceModel", "结果")};
 }
 
 QString LinkTraceModel::text(int row, int column, bool whole) const

@@ -8,6 +8,7 @@
 #include "session/devicesession.h"
 #include "widgets/dialogs.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -72,12 +73,12 @@ void LinkTracePanel::build()
 {
     auto *w = new QWidget(m_windowParent, Qt::Window);
     w->setObjectName(QStringLiteral("linkTraceWindow"));
-    w->setWindowTitle(QStringLiteral("通信记录"));
+    w->setWindowTitle(QCoreApplication::translate("LinkTracePanel", "通信记录"));
     w->resize(980, 560);
 
     m_commands = new QComboBox(w);
     m_commands->setObjectName(QStringLiteral("linkTraceFilterBox"));
-    m_commands->addItem(QStringLiteral("全部命令"), -1);
+    m_commands->addItem(QCoreApplication::translate("LinkTracePanel", "全部命令"), -1);
     for (const cmdnames::Command &c : cmdnames::all())
         m_commands->addItem(cmdnames::code(c.group, c.subCmd) + QLatin1Char(' ') + cmdnames::name(c.group, c.subCmd),
                             int(c.group) << 8 | c.subCmd);
@@ -86,16 +87,16 @@ void LinkTracePanel::build()
 
     m_counters = new QLabel(w);
     m_counters->setObjectName(QStringLiteral("linkTraceCountersLabel"));
-    auto *clearButton = new QPushButton(QStringLiteral("清空"), w);
+    auto *clearButton = new QPushButton(QCoreApplication::translate("LinkTracePanel", "清空"), w);
     clearButton->setObjectName(QStringLiteral("linkTraceClearBtn"));
     connect(clearButton, &QPushButton::clicked, this, &LinkTracePanel::clear);
-    auto *exportButton = new QPushButton(QStringLiteral("导出CSV"), w);
+    auto *exportButton = new QPushButton(QCoreApplication::translate("LinkTracePanel", "导出CSV"), w);
     exportButton->setObjectName(QStringLiteral("linkTraceExportBtn"));
-    exportButton->setToolTip(QStringLiteral("导出当前显示的行（按命令筛选后）"));
+    exportButton->setToolTip(QCoreApplication::translate("LinkTracePanel", "导出当前显示的行（按命令筛选后）"));
     connect(exportButton, &QPushButton::clicked, this, &LinkTracePanel::exportCsv);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("命令："), w));
+    top->addWidget(new QLabel(QCoreApplication::translate("LinkTracePanel", "命令："), w));
     top->addWidget(m_commands);
     top->addSpacing(16);
     top->addWidget(m_counters, 1);
@@ -198,14 +199,14 @@ void LinkTracePanel::showCounters()
     if (!m_counters)
         return;
     const LinkTraceModel::Counters &c = m_model->counters();
-    QString text = QStringLiteral("超时：%1　校验错误：%2　序号错误：%3　共%4帧（保留最近%5条）")
+    QString text = QCoreApplication::translate("LinkTracePanel", "超时：%1　校验错误：%2　序号错误：%3　共%4帧（保留最近%5条）")
                        .arg(c.timeouts)
                        .arg(c.checksumErrors)
                        .arg(c.wrongSequences)
                        .arg(c.frames)
                        .arg(m_model->capacity());
     if (c.lost > 0)
-        text += QStringLiteral("　未及记录：%1").arg(c.lost);
+        text += QCoreApplication::translate("LinkTracePanel", "　未及记录：%1").arg(c.lost);
     m_counters->setText(text);
 }
 
@@ -233,8 +234,8 @@ void LinkTracePanel::clear()
 
 void LinkTracePanel::exportCsv()
 {
-    const QString path = Dialogs::getSaveFileName(m_window, QStringLiteral("导出通信记录"),
-                                                  m_session->lastDirectory(), QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = Dialogs::getSaveFileName(m_window, QCoreApplication::translate("LinkTracePanel", "导出通信记录"),
+                                                  m_session->lastDirectory(), QCoreApplication::translate("LinkTracePanel", "CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QString csv;
@@ -260,5 +261,5 @@ void LinkTracePanel::exportCsv()
         showStatus(pfile::writeFailedMessage(path), false);
         return;
     }
-    showStatus(QStringLiteral("已导出%1行：%2").arg(rows).arg(QDir::toNativeSeparators(path)), true);
+    showStatus(QCoreApplication::translate("LinkTracePanel", "已导出%1行：%2").arg(rows).arg(QDir::toNativeSeparators(path)), true);
 }

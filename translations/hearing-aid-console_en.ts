@@ -1814,6 +1814,22 @@
         <comment>tab</comment>
         <translation>Tone</translation>
     </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Link trace</translation>
+    </message>
+    <message>
+        <source>每一帧的发送与应答、超时和校验错误（Ctrl+L）</source>
+        <translation>Every frame sent and answered, time-outs and checksum errors (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>下载后回读校验</source>
+        <translation>Verify after download</translation>
+    </message>
+    <message>
+        <source>配置文件或模式文件下载完成后回读，与下载的文件逐字节比较</source>
+        <translation>After a configuration or mode file download, read it back and compare it byte for byte</translation>
+    </message>
 </context>
 <context>
     <name>CWDRCItemWidget</name>
@@ -2350,6 +2366,120 @@
     <message>
         <source>文件过大</source>
         <translation>file too large</translation>
+    </message>
+</context>
+<context>
+    <name>LinkTraceModel</name>
+    <message>
+        <source>[%1字节，不显示]</source>
+        <translation>[%1 bytes, not shown]</translation>
+    </message>
+    <message>
+        <source> …（共%1字节）</source>
+        <translation> … (%1 bytes in all)</translation>
+    </message>
+    <message>
+        <source>设备无响应</source>
+        <translation type="unfinished">Device not responding</translation>
+    </message>
+    <message>
+        <source>校验错误，已丢弃</source>
+        <translation>Checksum error, dropped</translation>
+    </message>
+    <message>
+        <source>id不符（应为序号%1）</source>
+        <translation>Wrong id (expected sequence %1)</translation>
+    </message>
+    <message>
+        <source>超时后到达，已忽略</source>
+        <translation>Arrived after the time-out, ignored</translation>
+    </message>
+    <message>
+        <source>无返回码</source>
+        <translation>No result code</translation>
+    </message>
+    <message>
+        <source> 成功</source>
+        <translation> success</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation type="unfinished">Direction</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Seq</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation type="unfinished">data</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+</context>
+<context>
+    <name>LinkTracePanel</name>
+    <message>
+        <source>通信记录</source>
+        <translation type="unfinished">Link trace</translation>
+    </message>
+    <message>
+        <source>全部命令</source>
+        <translation>All commands</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>导出当前显示的行（按命令筛选后）</source>
+        <translation>Export the rows shown (after the command filter)</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Command:</translation>
+    </message>
+    <message>
+        <source>超时：%1&#x3000;校验错误：%2&#x3000;序号错误：%3&#x3000;共%4帧（保留最近%5条）</source>
+        <translation>Time-outs: %1  Checksum errors: %2  Wrong sequence: %3  %4 frames (newest %5 kept)</translation>
+    </message>
+    <message>
+        <source>&#x3000;未及记录：%1</source>
+        <translation>  Not recorded: %1</translation>
+    </message>
+    <message>
+        <source>导出通信记录</source>
+        <translation>Export link trace</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已导出%1行：%2</source>
+        <translation>Exported %1 rows: %2</translation>
     </message>
 </context>
 <context>
