@@ -367,37 +367,44 @@ TextParse parseTextFile(const QByteArray &content)
 
 // ---- messages -------------------------------------------------------------------------
 
-QString readLengthMessage() { return QCoreApplication::translate("FlashCodec", "请先输入Flash读取的长度"); }
-QString addressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的地址参数"); }
-QString verifyAddressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的flash校验的地址参数"); }
-QString verifyLengthMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的flash校验的长度参数"); }
-QString copyAddressMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的Flash备份的地址参数"); }
-QString copyLengthMessage() { return QCoreApplication::translate("FlashCodec", "请输入正确的Flash备份的长度参数"); }
-QString writeLengthMessage() { return QCoreApplication::translate("FlashCodec", "请先输入长度"); }
-QString writeDataMessage() { return QCoreApplication::translate("FlashCodec", "请先输入烧写的数据"); }
-QString pieceMessage(const QString &piece) { return QCoreApplication::translate("FlashCodec", "数据长度不等于2！错误数据为:%1")
-        .arg(piece); }
-QString noFileMessage() { return QCoreApplication::translate("FlashCodec", "请先选择待烧写的文件"); }
-QString missingFileMessage() { return QCoreApplication::translate("FlashCodec", "%1文件不存在")
-        .arg(QStringLiteral("Flash")); }
-QString emptyFileMessage() { return QCoreApplication::translate("FlashCodec", "%1文件为空")
-        .arg(QStringLiteral("Flash")); }
-QString unsupportedFileMessage() { return QCoreApplication::translate("FlashCodec", "Flash文件只能是.bin或.txt文件"); }
+namespace {
+QString text(const char *source)
+{
+    return QCoreApplication::translate("FlashCodec", source);
+}
+} // namespace
+
+QString readLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先输入Flash读取的长度")); }
+QString addressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的地址参数")); }
+QString verifyAddressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的地址参数")); }
+QString verifyLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的长度参数")); }
+QString copyAddressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的Flash备份的地址参数")); }
+QString copyLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的Flash备份的长度参数")); }
+QString writeLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先输入长度")); }
+QString writeDataMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先输入烧写的数据")); }
+QString pieceMessage(const QString &piece)
+{
+    return text(QT_TRANSLATE_NOOP("FlashCodec", "数据长度不等于2！错误数据为:%1")).arg(piece);
+}
+QString noFileMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先选择待烧写的文件")); }
+QString missingFileMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "%1文件不存在")).arg(QStringLiteral("Flash")); }
+QString emptyFileMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "%1文件为空")).arg(QStringLiteral("Flash")); }
+QString unsupportedFileMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash文件只能是.bin或.txt文件")); }
 
 QString unreadableFileMessage(const QString &path, const QString &why)
 {
-    return QCoreApplication::translate("FlashCodec", "Flash文件%1无法读取：%2").arg(path, why);
+    return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash文件%1无法读取：%2")).arg(path, why);
 }
 
 QString unwritableFileMessage(const QString &path, const QString &why)
 {
-    return QCoreApplication::translate("FlashCodec", "文件%1无法写入：%2").arg(path, why);
+    return text(QT_TRANSLATE_NOOP("FlashCodec", "文件%1无法写入：%2")).arg(path, why);
 }
 
 QString readInterruptedMessage(const QString &path, quint64 received, quint64 expected, const QString &why)
 {
-    const QString cause = why.isEmpty() ? QString() : QCoreApplication::translate("FlashCodec", "（%1）").arg(why);
-    return QCoreApplication::translate("FlashCodec", "Flash读取中断%1：已读%2/%3字节，文件%4未保存")
+    const QString cause = why.isEmpty() ? QString() : text(QT_TRANSLATE_NOOP("FlashCodec", "（%1）")).arg(why);
+    return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash读取中断%1：已读%2/%3字节，文件%4未保存"))
         .arg(cause, QString::number(received), QString::number(expected), path);
 }
 

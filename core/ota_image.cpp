@@ -7,14 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace ota {
 
 namespace {
 
 QString tooLong(const QString &piece, int size, int room)
 {
-    return QCoreApplication::translate("OtaImage", "%1超出其位置：%2字节，最多%3字节").arg(piece).arg(size).arg(room);
+    return QCoreApplication::translate("OtaImage", "%1超出其位置：%2字节，最多%3字节")
+        .arg(piece)
+        .arg(size)
+        .arg(room);
 }
 
 QString badHeader(const QString &piece, int size)
@@ -90,13 +92,14 @@ Image buildImage(const Pieces &p)
     // The firmware's header block has no body; its image has a slot of its own.
     out.error = checkFile({p.firmware.header, QByteArray()}, QCoreApplication::translate("OtaImage", "固件"), 0);
     if (out.error.isEmpty() && p.firmware.body.size() > kFirmwareImageSize)
-        out.error = tooLong(QCoreApplication::translate("OtaImage", "固件"), p.firmware.body.size(), kFirmwareImageSize);
+        out.error =
+            tooLong(QCoreApplication::translate("OtaImage", "固件"), p.firmware.body.size(), kFirmwareImageSize);
     if (out.error.isEmpty() && p.modes.size() > kMaxModes)
-        out.error = QCoreApplication::translate("OtaImage", "模式文件有%1个，最多%2个")
-                .arg(p.modes.size()).arg(kMaxModes);
+        out.error =
+            QCoreApplication::translate("OtaImage", "模式文件有%1个，最多%2个").arg(p.modes.size()).arg(kMaxModes);
     for (int n = 0; out.error.isEmpty() && n < p.modes.size(); ++n)
-        out.error = checkFile(p.modes[n], QCoreApplication::translate("OtaImage", "模式%1")
-                .arg(n + 1), fileBodyRoom);
+        out.error =
+            checkFile(p.modes[n], QCoreApplication::translate("OtaImage", "模式%1").arg(n + 1), fileBodyRoom);
     if (out.error.isEmpty())
         out.error = checkFile(p.config, QCoreApplication::translate("OtaImage", "配置"), fileBodyRoom);
     if (!out.error.isEmpty())

@@ -8,12 +8,14 @@ namespace ops::tone {
 
 FieldRule levelRule()
 {
-    return {3, QStringLiteral("^(0|[1-9][0-9]?|1[0-3][0-9]|140)$"), QCoreApplication::translate("PureToneCodec", "请输入[0,140]之间的数")};
+    return {3, QStringLiteral("^(0|[1-9][0-9]?|1[0-3][0-9]|140)$"),
+            QCoreApplication::translate("PureToneCodec", "请输入[0,140]之间的数")};
 }
 
 FieldRule frequencyRule()
 {
-    return {5, QStringLiteral("^(20000|[2-9][0-9]{1,3}|1[0-9]{1,4})$"), QCoreApplication::translate("PureToneCodec", "请输入[20,20000]之间的数")};
+    return {5, QStringLiteral("^(20000|[2-9][0-9]{1,3}|1[0-9]{1,4})$"),
+            QCoreApplication::translate("PureToneCodec", "请输入[20,20000]之间的数")};
 }
 
 FieldRule durationRule()
@@ -30,9 +32,13 @@ FieldRule countRule()
 }
 
 namespace {
-QString paramsMessage() { return QCoreApplication::translate("PureToneCodec", "请输入正确的纯音参数"); }
-QString frequencyMessage() { return QCoreApplication::translate("PureToneCodec", "纯音频率值范围是[20-20000]"); }
-QString periodMessage() { return QCoreApplication::translate("PureToneCodec", "纯音周期时长需大于等于嘀声时长"); }
+QString text(const char *source)
+{
+    return QCoreApplication::translate("PureToneCodec", source);
+}
+QString paramsMessage() { return text(QT_TRANSLATE_NOOP("PureToneCodec", "请输入正确的纯音参数")); }
+QString frequencyMessage() { return text(QT_TRANSLATE_NOOP("PureToneCodec", "纯音频率值范围是[20-20000]")); }
+QString periodMessage() { return text(QT_TRANSLATE_NOOP("PureToneCodec", "纯音周期时长需大于等于嘀声时长")); }
 
 // A decimal number of at most `max`. The validators keep the fields in range
 // while typing, but the fields are also restored from the settings file,

@@ -16,26 +16,28 @@ set(HAC_TR_SOURCES app core link panels session widgets forms)
 set(HAC_LUPDATE_ARGS -silent -no-obsolete -locations none -source-language zh_CN -target-language en)
 
 if(DEFINED QT_VERSION_MAJOR)
-  set(hac_qt Qt${QT_VERSION_MAJOR})
+  set(hac_qt_major ${QT_VERSION_MAJOR})
 else()
-  set(hac_qt Qt5)
+  set(hac_qt_major 5)
 endif()
+set(hac_qt Qt${hac_qt_major})
 
 # Qt's LinguistTools package where installed (qttools5-dev), otherwise the
-# tools themselves (qttools5-dev-tools) from Qt's binary folder. A .qm from
-# either Qt major version loads in the other.
+# tools themselves (qttools5-dev-tools) from Qt's tool folders. A .qm from
+# either Qt major version loads in the other, so a Qt 6 build may use Qt 5's.
 find_package(${hac_qt}LinguistTools QUIET)
-set(hac_qt_bin /usr/lib/qt5/bin)
+set(hac_qt_bin /usr/lib/qt${hac_qt_major}/bin /usr/lib/qt5/bin)
 if(TARGET ${hac_qt}::qmake)
   get_target_property(hac_qmake ${hac_qt}::qmake IMPORTED_LOCATION)
-  get_filename_component(hac_qt_bin ${hac_qmake} DIRECTORY)
+  get_filename_component(hac_qmake_dir ${hac_qmake} DIRECTORY)
+  list(APPEND hac_qt_bin ${hac_qmake_dir})
 endif()
 foreach(tool lrelease lupdate)
   string(TOUPPER ${tool} upper)
   if(TARGET ${hac_qt}::${tool})
     set(HAC_${upper} $<TARGET_FILE:${hac_qt}::${tool}>)
   else()
-    find_program(HAC_${upper}_PROGRAM ${tool} HINTS ${hac_qt_bin} /usr/lib/qt5/bin NO_DEFAULT_PATH)
+    find_program(HAC_${upper}_PROGRAM ${tool} HINTS ${hac_qt_bin} NO_DEFAULT_PATH)
     # Not a plain "${tool}" from PATH: on Debian that is qtchooser's wrapper,
     # present without the tools.
     find_program(HAC_${upper}_PROGRAM ${tool}-qt5)
