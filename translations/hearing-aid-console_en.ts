@@ -2380,7 +2380,7 @@
     </message>
     <message>
         <source>设备无响应</source>
-        <translation type="unfinished">Device not responding</translation>
+        <translation>Device not responding</translation>
     </message>
     <message>
         <source>校验错误，已丢弃</source>
@@ -2416,7 +2416,7 @@
     </message>
     <message>
         <source>方向</source>
-        <translation type="unfinished">Direction</translation>
+        <translation>Direction</translation>
     </message>
     <message>
         <source>命令</source>
@@ -2428,7 +2428,7 @@
     </message>
     <message>
         <source>数据</source>
-        <translation type="unfinished">data</translation>
+        <translation>Data</translation>
     </message>
     <message>
         <source>结果</source>
@@ -2439,7 +2439,7 @@
     <name>LinkTracePanel</name>
     <message>
         <source>通信记录</source>
-        <translation type="unfinished">Link trace</translation>
+        <translation>Link trace</translation>
     </message>
     <message>
         <source>全部命令</source>
