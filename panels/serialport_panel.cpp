@@ -99,16 +99,8 @@ void SerialPortPanel::fill(const SystemPorts &system)
     box->clear();
     for (const portlist::Entry &e : portlist::buildEntries(system, extra))
         box->addItem(e.text, e.portName);
-    if (!selectPreferred()) {
-        // The first listing with no remembered port present offers the extra
-        // ports first: started beside the virtual hearing aid, a newcomer
-        // finds it chosen instead of a system port it must know to skip.
-        const int firstExtra = extra.isEmpty() ? -1
-                                               : box->findText(portlist::virtualEntryText(extra.first()),
-                                                               Qt::MatchExactly);
-        box->setCurrentIndex(!m_listedOnce && firstExtra >= 0 ? firstExtra : keep);
-    }
-    m_listedOnce = true;
+    if (!selectPreferred())
+        box->setCurrentIndex(keep);
     emit portsListed();
 }
 

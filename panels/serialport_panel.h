@@ -67,5 +67,4 @@ private:
     QThread *m_scan = nullptr;
     int m_scanNumber = 0;
     QString m_preferred;
-    bool m_listedOnce = false;
 };

@@ -194,8 +194,9 @@ private slots:
         // The port list names the simulator in English; it is picked by its
         // port, as the Chinese entry text does not exist here.
         auto *ports = m_console.child<QComboBox>("SerialNameBox");
+        // The list is filled once the window shows.
+        QTRY_VERIFY(ports->findData(m_sim.path()) >= 0);
         const int entry = ports->findData(m_sim.path());
-        QVERIFY(entry >= 0);
         QCOMPARE(ports->itemText(entry), QStringLiteral("Virtual hearing aid(%1)").arg(m_sim.path()));
         ports->setCurrentIndex(entry);
         m_console.click("SerialPortOpenBtn");

@@ -130,7 +130,6 @@ private slots:
     void brokenOrPartialFilesKeepFieldsAsBuilt_data();
     void brokenOrPartialFilesKeepFieldsAsBuilt();
     void passwordsNeverReachTheFile();
-    void firstRunChoosesTheFirstExtraPort();
     void closingWhereNothingCanBeWrittenSaysSoInTheLog();
 
 private:
@@ -343,12 +342,6 @@ void TestSettingsFile::closingWhereNothingCanBeWrittenSaysSoInTheLog()
     fx.window->close();
     QVERIFY(!fx.window->isVisible());
     QVERIFY(!QFile::exists(path));
-}
-
-void TestSettingsFile::firstRunChoosesTheFirstExtraPort()
-{
-    QVERIFY(build(m_dir.filePath(QStringLiteral("first-run.json"))));
-    QCOMPARE(fx.child<QComboBox>("SerialNameBox")->currentText(), guitest::portEntry(kPortA));
 }
 
 QTEST_MAIN(TestSettingsFile)
