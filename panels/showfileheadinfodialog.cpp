@@ -1,4 +1,6 @@
 #include "showfileheadinfodialog.h"
+
+#include <QLabel>
 #include "ui_showfileheadinfodialog.h"
 
 ShowFileHeadInfoDialog::ShowFileHeadInfoDialog(QWidget *parent)
@@ -46,4 +48,13 @@ void ShowFileHeadInfoDialog::showFileHeadInfo(const FileHeadInfo &info)
     g.code->setText(info.code);
     g.version->setText(info.version);
     g.time->setText(info.time);
+    // The date and time lines must show whole whatever the font: the form's
+    // column was sized for another one.
+    const QStringList lines = info.time.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = qMax(widest, g.time->fontMetrics().horizontalAdvance(line));
+    const int frame = 2 * g.time->margin() + 2;
+    g.time->setMinimumWidth(qMax(g.time->minimumWidth(), widest + frame));
+    g.time->setMinimumHeight(qMax(g.time->minimumHeight(), int(lines.size()) * g.time->fontMetrics().lineSpacing() + frame));
 }

@@ -180,6 +180,8 @@ private slots:
         qputenv("HAC_LANG", "en");
         qputenv("HAC_FLASH_TAB", "1");
         QCOMPARE(uilanguage::installFromEnvironment(), uilanguage::Language::English);
+        // As main() does: the console's font before the first widget.
+        applyConsoleFont();
         fillTables();
 
         QVERIFY(m_dir.isValid());
