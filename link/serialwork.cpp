@@ -269,6 +269,7 @@ void SerialWork::slotCloseSerial()
     m_port->clear(QSerialPort::AllDirections);
     m_port->close();
     m_open = false;
+    abandonLine();
     m_devStatus = DevStatus::Unknown;
     emit signaSerialportStateChanged(false);
 }
@@ -358,9 +359,26 @@ void SerialWork::onPortError(int error)
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
+    abandonLine();
     m_devStatus = DevStatus::Unknown;
     emit signaShowMesgbox(QStringLiteral("串口被拔出"));
     emit signaSerialportStateChanged(false);
+}
+
+void SerialWork::abandonLine()
+{
+    // A frame on the line when the port goes is never answered on it. Left
+    // waiting, its timer would report the device lost long after the port
+    // was, and until then hold back the first frame written on the next port
+    // (perhaps another device), which that report would then drop. If the
+    // same device answers it after a reopen, that answer is a late one.
+    if (m_awaiting) {
+        m_awaiting = false;
+        m_abandonedSeq = m_expectedSeq;
+    }
+    if (stopResponseTimer())
+        emit signaleStopTimer();
+    dropQueue();
 }
 
 void SerialWork::dropQueue()
