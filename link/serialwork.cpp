@@ -276,6 +276,7 @@ void SerialWork::slotCloseSerial()
     m_port->clear(QSerialPort::AllDirections);
     m_port->close();
     m_open = false;
+    abandonLine();
     m_devStatus = DevStatus::Unknown;
     emit signaSerialportStateChanged(false);
 }
@@ -367,6 +368,7 @@ void SerialWork::onPortError(int error)
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
+    abandonLine();
     m_devStatus = DevStatus::Unknown;
     emit signaShowMesgbox(tr("串口被拔出"));
     emit signaSerialportStateChanged(false);
@@ -398,6 +400,22 @@ void SerialWork::tapAnswer(LinkEvent::Kind kind, const ReceivedFrame &f, quint16
     e.expectedSequence = expected;
     e.payload = QByteArray(reinterpret_cast<const char *>(f.payload.constData()), f.payload.size());
     m_tap.record(std::move(e));
+}
+
+void SerialWork::abandonLine()
+{
+    // A frame on the line when the port goes is never answered on it. Left
+    // waiting, its timer would report the device lost long after the port
+    // was, and until then hold back the first frame written on the next port
+    // (perhaps another device), which that report would then drop. If the
+    // same device answers it after a reopen, that answer is a late one.
+    if (m_awaiting) {
+        m_awaiting = false;
+        m_abandonedSeq = m_expectedSeq;
+    }
+    if (stopResponseTimer())
+        emit signaleStopTimer();
+    dropQueue();
 }
 
 void SerialWork::dropQueue()

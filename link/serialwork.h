@@ -167,6 +167,9 @@ private:
     // Ends the wait for the frame on the line: stops the timer.
     bool stopResponseTimer();
     void dropQueue();
+    // The port closed or vanished: the frame on the line and the rest of its
+    // operation are given up, silently (the close or loss is the report).
+    void abandonLine();
     void reportDevStatus(DevStatus s);
     // For the tap, when it listens.
     void tapFrame(LinkEvent::Kind kind, const QByteArray &frame);

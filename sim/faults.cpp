@@ -90,6 +90,10 @@ FaultInjector::Outcome FaultInjector::apply(const QByteArray &answerFrame)
         f.prepend(noise);
         out.notes << QStringLiteral("%1 noise bytes before the answer").arg(count);
     }
+    if (hits(m_plan.lateEvery, m_count)) {
+        out.extraDelayMs = m_plan.lateMs;
+        out.notes << QStringLiteral("answer held back %1 ms").arg(m_plan.lateMs);
+    }
     out.bytes = f;
     return out;
 }

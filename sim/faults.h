@@ -10,6 +10,10 @@
 // Faults the simulator can put on the line on purpose, so that the console's
 // handling of lost, damaged and refused answers can be exercised and trained.
 struct FaultPlan {
+    // A late answer comes after the console has given up on it (its
+    // response time is 3000 ms), when the next request may be on the line.
+    static constexpr int kDefaultLateMs = 4000;
+
     struct ForcedResult {
         uchar cmd = 0;
         uchar subCmd = 0;
@@ -20,12 +24,14 @@ struct FaultPlan {
     int corruptCrcEvery = 0;    // damage the checksum of every Nth answer
     int wrongSequenceEvery = 0; // answer every Nth request with a wrong sequence number
     int garbageEvery = 0;       // put noise bytes on the line before every Nth answer
+    int lateEvery = 0;          // hold every Nth answer back lateMs more
+    int lateMs = kDefaultLateMs;
     int extraDelayMs = 0;       // hold every answer back this long
     QVector<ForcedResult> forced; // answer a command with a fixed result code
 
     bool any() const
     {
-        return dropEvery || corruptCrcEvery || wrongSequenceEvery || garbageEvery || extraDelayMs
+        return dropEvery || corruptCrcEvery || wrongSequenceEvery || garbageEvery || lateEvery || extraDelayMs
                || !forced.isEmpty();
     }
 };
@@ -44,6 +50,7 @@ public:
     struct Outcome {
         QByteArray bytes;  // what goes on the line; empty when dropped
         QStringList notes; // what was done to the answer, for the trace
+        int extraDelayMs = 0; // how much later than due it goes out
     };
     Outcome apply(const QByteArray &answerFrame);
 
@@ -64,4 +71,9 @@ constexpr qint64 kBitsPerByte = 11;
 constexpr qint64 lineTimeUs(qint64 bytes)
 {
     return (bytes * kBitsPerByte * 1000000 + kLineBaud - 1) / kLineBaud;
+}
+// The same in nanoseconds, for pacing: a byte is 42968.75 ns.
+constexpr qint64 lineTimeNs(qint64 bytes)
+{
+    return (bytes * kBitsPerByte * 1000000000 + kLineBaud - 1) / kLineBaud;
 }

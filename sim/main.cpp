@@ -64,6 +64,22 @@ bool countOption(const QCommandLineParser &p, const QCommandLineOption &o, int *
     return true;
 }
 
+// A number of milliseconds, 0 or more; `out` keeps its value when the option
+// is absent.
+bool millisecondsOption(const QCommandLineParser &p, const QCommandLineOption &o, int *out)
+{
+    if (!p.isSet(o))
+        return true;
+    bool ok = false;
+    const int v = p.value(o).toInt(&ok);
+    if (!ok || v < 0) {
+        printError(QStringLiteral("--%1 needs a number of milliseconds").arg(o.names().first()));
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,6 +118,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Give every Nth answer a wrong sequence number."), QStringLiteral("N"));
     const QCommandLineOption garbageOpt(QStringLiteral("garbage-every"),
         QStringLiteral("Send noise bytes before every Nth answer."), QStringLiteral("N"));
+    const QCommandLineOption lateOpt(QStringLiteral("late-every"),
+        QStringLiteral("Hold every Nth answer back (see --late-ms)."), QStringLiteral("N"));
+    const QCommandLineOption lateMsOpt(QStringLiteral("late-ms"),
+        QStringLiteral("How much later --late-every answers come (default 4000, past the console's time-out)."),
+        QStringLiteral("MS"));
     const QCommandLineOption delayOpt(QStringLiteral("delay"),
         QStringLiteral("Hold every answer back MS milliseconds more."), QStringLiteral("MS"));
     const QCommandLineOption failOpt(QStringLiteral("fail-cmd"),
@@ -111,7 +132,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Acknowledge every Nth file download that arrives whole, but keep the file before."),
         QStringLiteral("N"));
     parser.addOptions({channelsOpt, stateOpt, linkOpt, paceOpt, traceOpt, oldFwOpt, fwVersionOpt,
-                       dropOpt, crcOpt, seqOpt, garbageOpt, delayOpt, failOpt, loseOpt});
+                       dropOpt, crcOpt, seqOpt, garbageOpt, lateOpt, lateMsOpt, delayOpt, failOpt, loseOpt});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         printError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -147,16 +168,12 @@ int main(int argc, char *argv[])
     FaultPlan &faults = settings.faults;
     if (!countOption(parser, dropOpt, &faults.dropEvery) || !countOption(parser, crcOpt, &faults.corruptCrcEvery)
         || !countOption(parser, seqOpt, &faults.wrongSequenceEvery)
-        || !countOption(parser, garbageOpt, &faults.garbageEvery))
+        || !countOption(parser, garbageOpt, &faults.garbageEvery)
+        || !countOption(parser, lateOpt, &faults.lateEvery))
         return 2;
-    if (parser.isSet(delayOpt)) {
-        bool ok = false;
-        faults.extraDelayMs = parser.value(delayOpt).toInt(&ok);
-        if (!ok || faults.extraDelayMs < 0) {
-            printError(QStringLiteral("--delay needs a number of milliseconds"));
-            return 2;
-        }
-    }
+    if (!millisecondsOption(parser, delayOpt, &faults.extraDelayMs)
+        || !millisecondsOption(parser, lateMsOpt, &faults.lateMs))
+        return 2;
     for (const QString &f : parser.values(failOpt)) {
         const auto forced = parseForcedResult(f);
         if (!forced) {

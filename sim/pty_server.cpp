@@ -12,7 +12,9 @@
 #include <pty.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,13 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+qint64 monotonicNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 } // namespace
 
 PtyServer::PtyServer(VirtualHearingAid &device, const Settings &settings, QObject *parent)
@@ -38,10 +47,6 @@ PtyServer::PtyServer(VirtualHearingAid &device, const Settings &settings, QObjec
 {
     for (const FaultPlan::ForcedResult &f : settings.faults.forced)
         m_device.forceResult(f.cmd, f.subCmd, f.code);
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PtyServer::sendDue);
-    m_clock.start();
     m_lastRevision = m_device.revision();
     m_lastRejected = m_device.rejectedFrames();
 }
@@ -51,6 +56,9 @@ PtyServer::~PtyServer()
     delete m_readNotifier;
     delete m_writeNotifier;
     delete m_watchNotifier;
+    delete m_timerNotifier;
+    if (m_timerFd >= 0)
+        ::close(m_timerFd);
     if (m_inotify >= 0)
         ::close(m_inotify);
     if (m_slave >= 0)
@@ -85,6 +93,15 @@ bool PtyServer::open(QString *error)
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyServer::onWritable);
 
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd < 0) {
+        if (error)
+            *error = QStringLiteral("cannot create a timer: %1").arg(errnoText());
+        return false;
+    }
+    m_timerNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
+    connect(m_timerNotifier, &QSocketNotifier::activated, this, &PtyServer::onTimerExpired);
+
     // Watching is a refinement: without it the device still works, it only
     // keeps permissions across reconnections.
     m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -118,7 +135,7 @@ void PtyServer::onReadable()
             // keeps the terminal from hanging up.
             break;
         }
-        const qint64 now = m_clock.nsecsElapsed() / 1000;
+        const qint64 now = monotonicNs();
         const QVector<VirtualHearingAid::Exchange> exchanges =
             m_device.feed(QByteArray::fromRawData(buf, int(n)));
         const quint64 rejected = m_device.rejectedFrames();
@@ -134,11 +151,11 @@ void PtyServer::onReadable()
                 traceLine(QStringLiteral("   fault: %1").arg(note));
             qint64 due = now;
             if (m_settings.pace) {
-                const qint64 start = qMax(now, m_lineFreeUs);
-                due = start + lineTimeUs(e.request.size() + frame::kOverhead + e.frame.size());
+                const qint64 start = qMax(now, m_lineFreeNs);
+                due = start + lineTimeNs(e.request.size() + frame::kOverhead + e.frame.size());
             }
-            due += qint64(m_settings.faults.extraDelayMs) * 1000;
-            m_lineFreeUs = due;
+            due += (qint64(m_settings.faults.extraDelayMs) + o.extraDelayMs) * 1000000;
+            m_lineFreeNs = due;
             if (!o.bytes.isEmpty())
                 queueAnswer(o.bytes, due);
         }
@@ -149,33 +166,63 @@ void PtyServer::onReadable()
     }
 }
 
-void PtyServer::queueAnswer(const QByteArray &bytes, qint64 dueUs)
+void PtyServer::queueAnswer(const QByteArray &bytes, qint64 dueNs)
 {
-    m_pending.append({dueUs, bytes});
-    scheduleNext();
+    m_pending.append({dueNs, bytes});
+    if (m_pending.size() == 1)
+        scheduleNext();
 }
 
 void PtyServer::scheduleNext()
 {
     if (m_pending.isEmpty())
         return;
-    const qint64 now = m_clock.nsecsElapsed() / 1000;
-    const qint64 waitUs = m_pending.first().dueUs - now;
-    if (waitUs <= 0) {
+    const qint64 due = m_pending.first().dueNs;
+    if (due <= monotonicNs()) {
         sendDue();
         return;
     }
-    // Round up so an answer is never early.
-    m_timer.start(int((waitUs + 999) / 1000));
+    // An absolute moment on the monotonic clock: the answer goes out when
+    // the line would have carried it, neither a rounded millisecond later
+    // nor a moment early, however long this pass of the event loop took.
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(due / 1000000000);
+    spec.it_value.tv_nsec = long(due % 1000000000);
+    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+        m_timerArmed = true;
+        return;
+    }
+    // Cannot happen with a valid descriptor and time; should it, an answer
+    // sent early beats one never sent.
+    sendDue();
+}
+
+void PtyServer::onTimerExpired()
+{
+    quint64 expirations = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+    m_timerArmed = false;
+    sendDue();
+}
+
+void PtyServer::disarmTimer()
+{
+    if (!m_timerArmed)
+        return;
+    const itimerspec off{};
+    ::timerfd_settime(m_timerFd, 0, &off, nullptr);
+    quint64 expirations = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+    m_timerArmed = false;
 }
 
 void PtyServer::sendDue()
 {
-    const qint64 now = m_clock.nsecsElapsed() / 1000;
-    while (!m_pending.isEmpty() && m_pending.first().dueUs <= now)
+    const qint64 now = monotonicNs();
+    while (!m_pending.isEmpty() && m_pending.first().dueNs <= now)
         m_out.append(m_pending.takeFirst().bytes);
     writeOut();
-    if (!m_pending.isEmpty() && !m_timer.isActive())
+    if (!m_pending.isEmpty() && !m_timerArmed)
         scheduleNext();
 }
 
@@ -224,7 +271,7 @@ void PtyServer::dropConnection()
     // port, and so is a request it left half-written.
     m_pending.clear();
     m_out.clear();
-    m_timer.stop();
+    disarmTimer();
     m_writeNotifier->setEnabled(false);
     ::tcflush(m_slave, TCIFLUSH);
     // A serial port library takes the terminal for itself (TIOCEXCL) and

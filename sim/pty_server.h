@@ -3,10 +3,8 @@
 #include "device.h"
 #include "faults.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class QSocketNotifier;
 
@@ -51,7 +49,9 @@ private:
     void onWritable();
     void onWatchEvent();
     void sendDue();
-    void queueAnswer(const QByteArray &bytes, qint64 dueUs);
+    void onTimerExpired();
+    void disarmTimer();
+    void queueAnswer(const QByteArray &bytes, qint64 dueNs);
     void writeOut();
     void dropConnection();
     void traceLine(const QString &line) const;
@@ -68,16 +68,24 @@ private:
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
     QSocketNotifier *m_watchNotifier = nullptr;
+    // A timerfd armed for the first pending answer's moment: a QTimer counts
+    // whole milliseconds, which on a line that carries a short exchange in
+    // about 1.1 ms would hold every answer back by up to a millisecond more.
+    int m_timerFd = -1;
+    QSocketNotifier *m_timerNotifier = nullptr;
+    bool m_timerArmed = false;
 
+    // Moments are CLOCK_MONOTONIC nanoseconds, the timerfd's own clock.
     struct Pending {
-        qint64 dueUs;
+        qint64 dueNs;
         QByteArray bytes;
     };
     QList<Pending> m_pending; // answers waiting for their moment, in order
     QByteArray m_out;         // bytes the pty has not taken yet
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lineFreeUs = 0;
+    // When the paced line has carried everything so far: a running deadline
+    // that each exchange moves on by exactly its own line time, so rounding
+    // never adds up over a transfer.
+    qint64 m_lineFreeNs = 0;
     quint64 m_lastRevision = 0;
     quint64 m_lastRejected = 0;
     quint64 m_closes = 0;

@@ -511,6 +511,53 @@ private slots:
         QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadMute);
     }
 
+    void portGoneWithFrameOnTheLine_data()
+    {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("port closed") << false;
+        QTest::newRow("device removed") << true;
+    }
+    void portGoneWithFrameOnTheLine()
+    {
+        // The port goes while a frame waits for its answer (an adapter pulled
+        // in the middle of a download). That wait ends with the port: no
+        // "设备无响应" may follow later, and the first frame on the next
+        // port goes out at once, not after the old wait has run out.
+        QFETCH(bool, unplug);
+        peer->setResponder([](const PtyPeer::Request &) { return QByteArray(); });
+        QVERIFY(link->open(peer->slavePath()));
+        SerialWork *w = link->worker();
+        QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
+        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadMute, {}}}),
+                 0);
+        QTRY_COMPARE(peer->requests().size(), 1);
+        QVERIFY(w->responseTimerActive());
+        if (unplug) {
+            delete peer;
+            peer = new PtyPeer;
+            QVERIFY(peer->isValid());
+            QTRY_VERIFY_WITH_TIMEOUT(link->statusMessages.contains(QStringLiteral("串口被拔出")), 5000);
+        } else {
+            link->close();
+            peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r); });
+            peer->clearRequests();
+        }
+        syncWithWorker(w);
+        QVERIFY(!w->isPortOpen());
+        QVERIFY(!w->responseTimerActive());
+        QVERIFY(!w->isBusy());
+        QCOMPARE(w->queuedCount(), 0);
+        const QStringList messages = link->statusMessages;
+
+        QVERIFY(link->open(peer->slavePath()));
+        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadListeningMode), 0);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(peer->requests().size(), 1);
+        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadListeningMode);
+        QCOMPARE(link->statusMessages, messages);
+    }
+
     void openFailsAndReopenOrder()
     {
         QSignalSpy state(link->worker(), &SerialWork::signaSerialportStateChanged);

@@ -85,14 +85,17 @@ private slots:
         QTest::addColumn<int>("crc");
         QTest::addColumn<int>("seq");
         QTest::addColumn<int>("garbage");
-        QTest::addColumn<QString>("accepted"); // per answer: . accepted, x lost, s wrong sequence
-        QTest::newRow("no faults") << 0 << 0 << 0 << 0 << "..........";
-        QTest::newRow("drop every 3rd") << 3 << 0 << 0 << 0 << "..x..x..x.";
-        QTest::newRow("corrupt every 4th") << 0 << 4 << 0 << 0 << "...x...x..";
-        QTest::newRow("wrong sequence every 5th") << 0 << 0 << 5 << 0 << "....s....s";
-        QTest::newRow("noise before every answer") << 0 << 0 << 0 << 1 << "..........";
-        QTest::newRow("drop wins over the others") << 2 << 2 << 2 << 2 << ".x.x.x.x.x";
-        QTest::newRow("every one dropped") << 1 << 0 << 0 << 0 << "xxxxxxxxxx";
+        QTest::addColumn<int>("late");
+        // per answer: . accepted, x lost, s wrong sequence, l accepted but late
+        QTest::addColumn<QString>("accepted");
+        QTest::newRow("no faults") << 0 << 0 << 0 << 0 << 0 << "..........";
+        QTest::newRow("drop every 3rd") << 3 << 0 << 0 << 0 << 0 << "..x..x..x.";
+        QTest::newRow("corrupt every 4th") << 0 << 4 << 0 << 0 << 0 << "...x...x..";
+        QTest::newRow("wrong sequence every 5th") << 0 << 0 << 5 << 0 << 0 << "....s....s";
+        QTest::newRow("noise before every answer") << 0 << 0 << 0 << 1 << 0 << "..........";
+        QTest::newRow("late every 4th") << 0 << 0 << 0 << 0 << 4 << "...l...l..";
+        QTest::newRow("drop wins over the others") << 2 << 2 << 2 << 2 << 2 << ".x.x.x.x.x";
+        QTest::newRow("every one dropped") << 1 << 0 << 0 << 0 << 0 << "xxxxxxxxxx";
     }
     void countingFaults()
     {
@@ -100,12 +103,15 @@ private slots:
         QFETCH(int, crc);
         QFETCH(int, seq);
         QFETCH(int, garbage);
+        QFETCH(int, late);
         QFETCH(QString, accepted);
         FaultPlan plan;
         plan.dropEvery = drop;
         plan.corruptCrcEvery = crc;
         plan.wrongSequenceEvery = seq;
         plan.garbageEvery = garbage;
+        plan.lateEvery = late;
+        plan.lateMs = 250;
         FaultInjector inj(plan, 7);
         QString got;
         for (int i = 0; i < 10; ++i) {
@@ -119,7 +125,8 @@ private slots:
             } else if (s.sequences.first() != answerSeq) {
                 got += QLatin1Char('s');
             } else {
-                got += QLatin1Char('.');
+                QVERIFY(o.extraDelayMs == 0 || o.extraDelayMs == plan.lateMs);
+                got += QLatin1Char(o.extraDelayMs ? 'l' : '.');
                 if (garbage && (i + 1) % garbage == 0)
                     QVERIFY(o.bytes.size() > original.size() && o.bytes.endsWith(original));
                 else

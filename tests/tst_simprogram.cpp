@@ -35,6 +35,7 @@ struct Answer {
     uchar sub;
     quint16 seq;
     QByteArray payload;
+    qint64 atNs; // when it was taken off the line, on the client's clock
 };
 
 // The console's end of the line: a real serial port on the simulator's pty.
@@ -43,11 +44,13 @@ class Client : public QObject
 public:
     explicit Client(const QString &path)
     {
+        clock.start();
         port.setPortName(path);
         connect(&port, &QSerialPort::readyRead, this, [this]() { rx.feed(port.readAll()); });
         rx.setHandler([this](const ReceivedFrame &f, quint16 s) {
             answers.append({f.cmd, f.subCmd, s,
-                            QByteArray(reinterpret_cast<const char *>(f.payload.constData()), f.payload.size())});
+                            QByteArray(reinterpret_cast<const char *>(f.payload.constData()), f.payload.size()),
+                            clock.nsecsElapsed()});
         });
     }
 
@@ -73,6 +76,7 @@ public:
         return seq;
     }
 
+    QElapsedTimer clock;
     QSerialPort port;
     FrameReceiver rx;
     QList<Answer> answers;
@@ -175,16 +179,17 @@ private slots:
         startSim(sim, {"--pace"});
         Client client(sim.path);
         QVERIFY(client.open());
-        // Request 11 bytes, answer 11 + 233: 255 bytes on the line per exchange.
+        // Request 11 bytes, answer 11 + 233: 255 bytes on the line per
+        // exchange. Not one answer may come sooner than the line allows,
+        // whatever the rounding of the simulator's wait.
         const int rounds = 20;
-        QElapsedTimer clock;
-        clock.start();
         for (int i = 0; i < rounds; ++i) {
+            const qint64 sentNs = client.clock.nsecsElapsed();
             client.send(Algorithm, alg::ReadWdrcAll);
             QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), i + 1, 5000);
+            const qint64 ns = client.answers.last().atNs - sentNs;
+            QVERIFY2(ns >= lineTimeNs(255), qPrintable(QStringLiteral("answer %1 after %2 ns").arg(i).arg(ns)));
         }
-        const qint64 us = clock.nsecsElapsed() / 1000;
-        QVERIFY2(us >= rounds * lineTimeUs(255), qPrintable(QString::number(us)));
         QCOMPARE(client.answers.last().payload.size(), 233);
         client.close();
         stopSim(sim);
@@ -354,15 +359,18 @@ private slots:
     {
         Sim sim;
         startSim(sim, {"--fail-cmd", "2:0x11=0x06", "--drop-every", "3", "--wrong-seq-every", "4",
-                       "--garbage-every", "1", "--old-firmware"});
+                       "--garbage-every", "1", "--late-every", "5", "--late-ms", "400", "--old-firmware"});
         Client client(sim.path);
         QVERIFY(client.open());
+        const qint64 sentNs = client.clock.nsecsElapsed();
         client.send(Algorithm, alg::ReadWdrcAll);            // 1: forced 0x06
         client.send(Config, config::ReadAudioCompensation);  // 2: old firmware
         client.send(Control, control::ReadVolume);           // 3: dropped
         const quint16 fourth = client.send(Control, control::ReadMute); // 4: wrong sequence
-        client.send(Control, control::ReadListeningMode);    // 5: fine
+        client.send(Control, control::ReadListeningMode);    // 5: fine, but late
         QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), 4, 5000);
+        const qint64 lateByNs = client.answers[3].atNs - sentNs;
+        QVERIFY2(lateByNs >= 400 * 1000000LL, qPrintable(QString::number(lateByNs)));
         QCOMPARE(client.answers[0].payload, hex("06"));
         QCOMPARE(client.answers[1].payload, hex("05"));
         QCOMPARE(int(client.answers[2].sub), int(control::ReadMute));
@@ -381,6 +389,8 @@ private slots:
         QTest::newRow("drop every 0") << QStringList{"--drop-every", "0"};
         QTest::newRow("fail-cmd without code") << QStringList{"--fail-cmd", "2:0x11"};
         QTest::newRow("negative delay") << QStringList{"--delay", "-5"};
+        QTest::newRow("late every 0") << QStringList{"--late-every", "0"};
+        QTest::newRow("late by a word") << QStringList{"--late-every", "2", "--late-ms", "soon"};
         QTest::newRow("firmware version 1.2.3") << QStringList{"--firmware-version", "1.2.3"};
         QTest::newRow("stray argument") << QStringList{"extra"};
     }
