@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTextStream>
 
 namespace applog {
 
@@ -80,9 +79,9 @@ void write(QtMsgType type, const QString &msg, const QDateTime &when)
     QFile file(dir + QLatin1Char('/') + fileNameFor(when));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return; // nothing sensible to report to: we are the log
-    QTextStream out(&file);
-    out << line << "\r\n";
-    out.flush();
+    // UTF-8 whatever the locale: a Qt 5 text stream would follow the locale,
+    // a Qt 6 one would not, and the log must read the same from either build.
+    file.write((line + QStringLiteral("\r\n")).toUtf8());
     file.close();
 }
 

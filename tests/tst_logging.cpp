@@ -22,11 +22,11 @@ private slots:
     void lineAndFileName()
     {
         const QDateTime when(QDate(2026, 3, 4), QTime(11, 15, 56));
-        applog::write(QtDebugMsg, QStringLiteral("abc"), when);
+        applog::write(QtDebugMsg, QStringLiteral("abc 音量"), when);
         QFile f(logDir + QStringLiteral("/2026_03_04_11_log.txt"));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         const QString weekday = QLocale::system().toString(when, QStringLiteral("ddd"));
-        const QString expected = QStringLiteral("[2026-03-04 11:15:56 %1]\tDebug:\tInfo:[abc]\r\n").arg(weekday);
+        const QString expected = QStringLiteral("[2026-03-04 11:15:56 %1]\tDebug:\tInfo:[abc 音量]\r\n").arg(weekday);
         QCOMPARE(QString::fromUtf8(f.readAll()), expected);
     }
 
