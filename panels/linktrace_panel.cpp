@@ -58,6 +58,10 @@ LinkTracePanel::LinkTracePanel(DeviceSession *session, QWidget *windowParent, QO
 LinkTracePanel::~LinkTracePanel()
 {
     stopListening();
+    // A window of its own (no main window to take it along) goes with the
+    // panel.
+    if (m_window && !m_window->parent())
+        delete m_window;
 }
 
 void LinkTracePanel::show()
@@ -67,6 +71,11 @@ void LinkTracePanel::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+QWidget *LinkTracePanel::window() const
+{
+    return m_window;
 }
 
 void LinkTracePanel::build()
@@ -186,7 +195,7 @@ void LinkTracePanel::takeBatch()
         return;
     // Follow the newest rows only while the technician has not scrolled
     // away from them.
-    QScrollBar *bar = m_view ? m_view->verticalScrollBar() : nullptr;
+    QScrollBar *bar = m_window ? m_view->verticalScrollBar() : nullptr;
     const bool follow = bar && bar->value() == bar->maximum();
     m_model->addLost(lost);
     m_model->append(events);

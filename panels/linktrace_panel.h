@@ -31,7 +31,7 @@ public:
     // Opens the window, or brings it to the front.
     void show();
     // Built by the first show().
-    QWidget *window() const { return m_window; }
+    QWidget *window() const;
     LinkTraceModel *model() const { return m_model; }
     bool listening() const { return m_listening; }
 

@@ -49,11 +49,14 @@ FileTransfer::FileTransfer(DeviceSession *session, QObject *parent)
             abandonReadBack(why);
     });
     // The download's frames and whatever was queued behind them have all
-    // been answered: only now is the device done with the file.
-    connect(session, &DeviceSession::operationEnded, this, [this] {
+    // been answered: only now is the device done with the file. An error
+    // held for the end (shown instead of the success) is not painted over
+    // by a verdict.
+    connect(session, &DeviceSession::operationFinished, this, [this] {
         if (std::exchange(m_verifyPending, false))
             startVerify();
     });
+    connect(session, &DeviceSession::operationEnded, this, [this] { m_verifyPending = false; });
     connect(this, &FileTransfer::readBackEnded, this, &FileTransfer::readBackEndedForVerify);
 }
 

@@ -59,8 +59,8 @@ public:
     // cannot be read back, and a failed download leaves nothing to check).
     int startVerify();
     // Each download of a configuration or mode file whose operation runs to
-    // its end (the reads queued behind it included) is followed by
-    // startVerify. Off until set.
+    // its end without an error (the reads queued behind it included) is
+    // followed by startVerify. Off until set.
     void setVerifyAfterDownload(bool on);
     bool verifyAfterDownload() const { return m_verifyAfterDownload; }
 
