@@ -1,5 +1,6 @@
 #include "appsetup.h"
 
+#include "panels/qtcharts.h"
 #include "widgets/stylesheet.h"
 
 #include <QApplication>
@@ -49,9 +50,9 @@ void applyConsoleAppearance(QWidget *mainWindow)
     };
     for (QTabBar *bar : mainWindow->findChildren<QTabBar *>())
         bar->setFont(platformSized(bar->font()));
-    for (QtCharts::QChartView *view : mainWindow->findChildren<QtCharts::QChartView *>()) {
+    for (QChartView *view : mainWindow->findChildren<QChartView *>()) {
         const auto axes = view->chart()->axes();
-        for (QtCharts::QAbstractAxis *axis : axes) {
+        for (QAbstractAxis *axis : axes) {
             axis->setLabelsFont(platformSized(axis->labelsFont()));
             axis->setTitleFont(platformSized(axis->titleFont()));
         }

@@ -1,4 +1,4 @@
-// bench-links: hapanels hasession hawidgets hasim Qt5::Widgets
+// bench-links: hapanels hasession hawidgets hasim Qt::Widgets
 // Fault soak, run by hand: the console's link against the hearing-aid-sim
 // program with about 1 % of its answers faulty, and adapters pulled in the
 // middle of transfers. Prints its figures; exits 1 when a check failed.

@@ -1,4 +1,4 @@
-// bench-links: hagui haresources hasim Qt5::Widgets Qt5::Test
+// bench-links: hagui haresources hasim Qt::Widgets Qt::Test
 // Prints the longest time the console's GUI thread stays busy, in one piece,
 // while the window works against the hearing-aid-sim program answering at
 // once (no --pace): the start-up reads after "打开串口", a mode-file download

@@ -1,4 +1,4 @@
-// bench-links: hagui haresources Qt5::Widgets
+// bench-links: hagui haresources Qt::Widgets
 // Prints how long the console takes to start: from the top of main() through
 // the application object, the window's construction, its look and show,
 // until the event loop first has nothing left to do (offscreen), beside the

@@ -5,9 +5,9 @@
 # sit beside the console, the desktop entry and its icon are in place, and
 # the dependencies name the Qt runtime and the CJK font.
 #
-#   check-package.sh BUILD_DIR SOURCE_DIR VERSION GUIDE_NAME "PROGRAMS"
+#   check-package.sh BUILD_DIR SOURCE_DIR VERSION GUIDE_NAME "PROGRAMS" QT_MAJOR
 set -euo pipefail
-BUILD_DIR=$1 SOURCE_DIR=$2 VERSION=$3 GUIDE=$4 PROGRAMS=$5
+BUILD_DIR=$1 SOURCE_DIR=$2 VERSION=$3 GUIDE=$4 PROGRAMS=$5 QT_MAJOR=${6:-5}
 
 if ! command -v dpkg-deb >/dev/null; then
   echo "SKIPPED: dpkg-deb is not installed, so no Debian package can be made or unpacked here"
@@ -74,7 +74,12 @@ fi
 
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
-for needed in libqt5widgets5 libqt5serialport5 libqt5charts5 fonts-noto-cjk; do
+if [ "$QT_MAJOR" = 6 ]; then
+  qt_runtime="libqt6widgets6 libqt6serialport6 libqt6charts6"
+else
+  qt_runtime="libqt5widgets5 libqt5serialport5 libqt5charts5"
+fi
+for needed in $qt_runtime fonts-noto-cjk; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends does not name $needed"
 done
 

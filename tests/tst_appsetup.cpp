@@ -4,6 +4,8 @@
 #include "widgets/stylesheet.h"
 #include "app/language.h"
 
+#include "panels/qtcharts.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -47,8 +49,8 @@ struct Window
         add(new QProgressBar, layout, "progress");
         add(new QLabel(QStringLiteral("无操作")), layout, "label");
         add(new QPushButton(QStringLiteral("1")), layout, "ownSheet")->setStyleSheet(QStringLiteral("color:white;"));
-        auto *chart = static_cast<QtCharts::QChartView *>(add(new QtCharts::QChartView, layout, "chart"));
-        chart->chart()->addAxis(new QtCharts::QValueAxis, Qt::AlignBottom);
+        auto *chart = static_cast<QChartView *>(add(new QChartView, layout, "chart"));
+        chart->chart()->addAxis(new QValueAxis, Qt::AlignBottom);
     }
     QWidget root;
 };
@@ -76,7 +78,7 @@ private slots:
         QCOMPARE(QApplication::font().pixelSize(), 12);
         QCOMPARE(w.root.findChild<QLabel *>(QStringLiteral("label"))->font().pixelSize(), 12);
         // The tab captions and the chart's axes keep the platform's size.
-        auto *chart = w.root.findChild<QtCharts::QChartView *>()->chart();
+        auto *chart = w.root.findChild<QChartView *>()->chart();
         for (const QFont &f : {w.root.findChild<QTabBar *>()->font(), chart->axes().first()->labelsFont(),
                                chart->axes().first()->titleFont()}) {
             QCOMPARE(f.pointSizeF(), m_platformFont.pointSizeF());
