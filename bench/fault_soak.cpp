@@ -36,7 +36,7 @@
 #include "link/resulttexts.h"
 #include "link/routing.h"
 #include "link/serialwork.h"
-#include "panels/file_transfer.h"
+#include "session/file_transfer.h"
 #include "panels/filehead_builder.h"
 #include "panels/firmware_panel.h"
 #include "session/devicesession.h"
@@ -608,7 +608,7 @@ struct Console
 {
     explicit Console(const QString &dir)
         : heads(&session, {nullptr, dir + QStringLiteral("/FileHeadInfo.json")})
-        , transfer(&session, {nullptr})
+        , transfer(&session)
         , firmware(&session, &heads, &transfer, {nullptr, &path, &error})
     {
         QObject::connect(&session, &DeviceSession::errorShown, [this](const QString &t) { errors << t; });
