@@ -99,8 +99,13 @@ void SerialPortPanel::fill(const SystemPorts &system)
     box->clear();
     for (const portlist::Entry &e : portlist::buildEntries(system, extra))
         box->addItem(e.text, e.portName);
+    const bool firstListing = !m_listed;
+    m_listed = true;
+    // On the first listing, ports named for this run (the virtual hearing
+    // aid of scripts/run) are what a newcomer means to use; the machine's
+    // first serial port seldom is. A saved port that is listed wins.
     if (!selectPreferred())
-        box->setCurrentIndex(keep);
+        box->setCurrentIndex(firstListing && !extra.isEmpty() ? box->count() - extra.size() : keep);
     emit portsListed();
 }
 

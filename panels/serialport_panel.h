@@ -37,7 +37,9 @@ public:
     void saveTo(QJsonObject &root) const;
     void restoreFrom(const QJsonObject &root);
 
-    // Scans now and refills the list; the selected index stays.
+    // Scans now and refills the list; the selected index stays. The first
+    // listing selects the saved port when it is listed, else the first of
+    // the ports named in HAC_EXTRA_PORTS, if any.
     void refreshPorts();
     // Selects the entry showing `text` when the list has it; otherwise the
     // text is kept and selected when a later filling of the list brings it.
@@ -67,4 +69,5 @@ private:
     QThread *m_scan = nullptr;
     int m_scanNumber = 0;
     QString m_preferred;
+    bool m_listed = false; // the list has been filled once
 };

@@ -312,7 +312,8 @@ private slots:
         QTRY_COMPARE(box->count(), system + 2);
         QCOMPARE(box->itemText(system), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
         QCOMPARE(box->itemText(system + 1), QStringLiteral("虚拟助听器(/tmp/hac-b)"));
-        QCOMPARE(box->currentIndex(), 0);
+        // No port saved: the first one named for the run is selected.
+        QCOMPARE(box->currentIndex(), system);
 
         // The list is refilled when the box is pressed; the index stays, even
         // when the entries changed order meanwhile.

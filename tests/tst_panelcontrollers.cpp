@@ -187,6 +187,7 @@ private slots:
     void permissionDropsWithThePort();
     void progressFollowsEveryFrame();
     void portListFilledOnceShown();
+    void portListWithoutExtraPorts();
     void preferredPort_data();
     void preferredPort();
 };
@@ -357,12 +358,29 @@ void TestPanelControllers::portListFilledOnceShown()
     QCOMPARE(b.list->count(), system + 2);
     QCOMPARE(b.list->itemText(system + 1), PortListBench::entry(QStringLiteral("/tmp/hac-b")));
     QCOMPARE(b.list->itemData(system + 1).toString(), QStringLiteral("/tmp/hac-b"));
-    QCOMPARE(b.list->currentIndex(), 0);
-    // A press on the list scans again before the list opens.
+    // No port saved: the first port named for this run, not the machine's first.
+    QCOMPARE(b.list->currentText(), PortListBench::entry(QStringLiteral("/tmp/hac-a")));
+    // A press on the list scans again before the list opens, and keeps the
+    // user's choice.
+    b.list->setCurrentIndex(system + 1);
     QTest::mousePress(b.list, Qt::LeftButton);
     QTest::mouseRelease(b.list, Qt::LeftButton);
     b.list->hidePopup();
     QCOMPARE(listed.count(), 2);
+    QCOMPARE(b.list->currentIndex(), system + 1);
+}
+
+// Without ports named for the run, the first listing selects as ever: the
+// machine's first port.
+void TestPanelControllers::portListWithoutExtraPorts()
+{
+    const int system = QSerialPortInfo::availablePorts().size();
+    PortListBench b{QString()};
+    QSignalSpy listed(b.panel, &SerialPortPanel::portsListed);
+    QVERIFY(b.show());
+    QTRY_COMPARE(listed.count(), 1);
+    QCOMPARE(b.list->count(), system);
+    QCOMPARE(b.list->currentIndex(), system > 0 ? 0 : -1);
 }
 
 void TestPanelControllers::preferredPort_data()
@@ -377,7 +395,6 @@ void TestPanelControllers::preferredPort_data()
     QTest::newRow("listed already") << false << QString() << false << b;
     QTest::newRow("listed once shown") << true << QString() << false << b;
     QTest::newRow("listed on a later refill") << false << QStringLiteral("/tmp/hac-c") << false << c;
-    // Empty: the entry the user picked.
     QTest::newRow("the user's pick ends the wait") << false << QStringLiteral("/tmp/hac-c") << true << QString();
 }
 
@@ -399,15 +416,18 @@ void TestPanelControllers::preferredPort()
     QTRY_COMPARE(listed.count(), 1);
     if (!beforeShown)
         bench.panel->setPreferredPort(wanted);
+    const QString first = PortListBench::entry(QStringLiteral("/tmp/hac-a"));
     if (userPicks) {
         // A keyboard step is the user's pick, as a click in the open list.
+        QCOMPARE(bench.list->currentText(), first);
         keys(bench.list, Qt::Key_Down);
-        QCOMPARE(bench.list->currentIndex(), 1);
-        selected = bench.list->currentText();
+        selected = PortListBench::entry(QStringLiteral("/tmp/hac-b"));
+        QCOMPARE(bench.list->currentText(), selected);
     }
     if (!later.isEmpty()) {
-        // Not listed yet: nothing moves until a refill brings it.
-        QCOMPARE(bench.list->currentIndex(), userPicks ? 1 : 0);
+        // Not listed yet: the first port named for the run meanwhile, and
+        // nothing moves until a refill brings the saved one.
+        QCOMPARE(bench.list->currentText(), userPicks ? selected : first);
         qputenv("HAC_EXTRA_PORTS", QStringLiteral("/tmp/hac-a:/tmp/hac-b:%1").arg(later).toLocal8Bit());
         bench.panel->refreshPorts();
     }
