@@ -76,6 +76,11 @@ QString directionCell(Kind k)
 
 } // namespace
 
+QStringList LinkTraceModel::directionTexts()
+{
+    return {directionCell(Kind::Sent), directionCell(Kind::Timeout), directionCell(Kind::Received)};
+}
+
 LinkTraceModel::LinkTraceModel(int capacity, QObject *parent)
     : QAbstractTableModel(parent)
     , m_capacity(qMax(1, capacity))

@@ -50,6 +50,8 @@ public:
     QString text(int row, int column, bool whole = false) const;
     // The export's header line.
     static QStringList columnTitles();
+    // The words the direction column shows, so the view can make room for them.
+    static QStringList directionTexts();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

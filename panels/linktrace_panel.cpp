@@ -125,11 +125,17 @@ void LinkTracePanel::build()
     m_view->verticalHeader()->hide();
     QHeaderView *h = m_view->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->resizeSection(LinkTraceModel::TimeColumn, 100);
-    h->resizeSection(LinkTraceModel::DirectionColumn, 48);
-    h->resizeSection(LinkTraceModel::CommandColumn, 250);
-    h->resizeSection(LinkTraceModel::SequenceColumn, 60);
-    h->resizeSection(LinkTraceModel::PayloadColumn, 330);
+    // At least as wide as the title, which is longer in some languages than
+    // in others; the direction column also as wide as its widest word.
+    const auto fit = [h](int column, int width) { h->resizeSection(column, qMax(width, h->sectionSizeHint(column))); };
+    int directionWidth = 48;
+    for (const QString &word : LinkTraceModel::directionTexts())
+        directionWidth = qMax(directionWidth, m_view->fontMetrics().horizontalAdvance(word) + 12);
+    fit(LinkTraceModel::TimeColumn, 100);
+    fit(LinkTraceModel::DirectionColumn, directionWidth);
+    fit(LinkTraceModel::CommandColumn, 250);
+    fit(LinkTraceModel::SequenceColumn, 60);
+    fit(LinkTraceModel::PayloadColumn, 330);
     h->setStretchLastSection(true);
 
     m_status = new QLabel(w);
