@@ -33,6 +33,12 @@ FileHeadInfoDialog::FileHeadInfoDialog(int type, QWidget *parent)
     // 8 bytes the header has for the code.
     ui->FileIdentificationCodeLineEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[\\x20-\\x7E]{0,7}")), ui->FileIdentificationCodeLineEdit));
+    // Room for the widest seven characters whatever the labels beside them
+    // take, which in some languages is most of the dialog.
+    const int fieldWidth = ui->FileIdentificationCodeLineEdit->fontMetrics().horizontalAdvance(
+                               QString(kFieldLength, QLatin1Char('W'))) + 16;
+    ui->FileIdentificationCodeLineEdit->setMinimumWidth(fieldWidth);
+    ui->FileVersionLineEdit->setMinimumWidth(fieldWidth);
     // A firmware package carries the version of the firmware it was made from.
     ui->FileVersionLineEdit->setEnabled(type != filehead::KindFirmware);
     connect(ui->FileVersionLineEdit, &QLineEdit::textChanged, this,

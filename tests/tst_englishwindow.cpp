@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStyle>
@@ -131,11 +132,20 @@ QStringList clippedTexts(QWidget *root)
             const int arrow = c->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c);
             check(w, c->currentText(), fm.horizontalAdvance(c->currentText()) + arrow + 6, c->width());
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            if (e->text().isEmpty())
-                check(w, e->placeholderText(), fm.horizontalAdvance(e->placeholderText()) + 6, e->width());
+            const QString shown = e->text().isEmpty() ? e->placeholderText() : e->displayText();
+            check(w, shown, fm.horizontalAdvance(shown) + 6, e->width());
         } else if (auto *s = qobject_cast<SwitchButton *>(w)) {
             // The caption gets the part of the track beside the settled knob.
             check(w, s->text(), fm.horizontalAdvance(s->text()), s->width() - s->height());
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            if (h->orientation() != Qt::Horizontal || !h->model())
+                continue;
+            const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int i = 0; i < h->count(); ++i) {
+                const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (!h->isSectionHidden(i))
+                    check(w, title, fm.horizontalAdvance(title) + 2 * margin, h->sectionSize(i));
+            }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             // The west tabs write their caption level, 20 px in.
             for (int i = 0; i < t->count(); ++i)
@@ -286,6 +296,9 @@ private slots:
         ShowFileHeadInfoDialog versions(m_console.window.get());
         versions.showFileHeadInfo({QStringLiteral("ABCDEFG"), QStringLiteral("1.02.03"), 0,
                                    ShowFileHeadInfoDialog::kReadFirmware, QStringLiteral("2024-05-06\n07:08:09")});
+        // Any code of seven characters shows whole, the widest too, however
+        // long the labels beside the fields are in English.
+        head.setFields(QStringLiteral("1.02.03"), QStringLiteral("WWWWWWW"));
         for (QDialog *d : {static_cast<QDialog *>(&head), static_cast<QDialog *>(&versions)}) {
             d->show();
             QVERIFY(QTest::qWaitForWindowExposed(d));
@@ -320,6 +333,24 @@ private slots:
             QCOMPARE(clippedTexts(&head).join(QLatin1Char('\n')), QString());
         }
         saveShot(&head, QStringLiteral("fileheadinfodialog-refused"));
+    }
+
+    // The trace window opens beside the main window; its column titles too.
+    void linkTrace()
+    {
+        m_console.click("linkTraceBtn");
+        QWidget *trace = nullptr;
+        QTRY_VERIFY((trace = m_console.window->findChild<QWidget *>(QStringLiteral("linkTraceWindow"))));
+        QVERIFY(QTest::qWaitForWindowExposed(trace));
+        saveShot(trace, QStringLiteral("linktrace"));
+        QStringList chinese;
+        for (const auto &t : visibleTexts(trace)) {
+            if (hasChinese(t.second))
+                chinese.append(t.first + QStringLiteral(": ") + t.second);
+        }
+        QCOMPARE(chinese.join(QLatin1Char('\n')), QString());
+        QCOMPARE(clippedTexts(trace).join(QLatin1Char('\n')), QString());
+        trace->hide();
     }
 };
 
