@@ -26,6 +26,7 @@
 // about 600 lost answers cost minutes, not half an hour.
 //
 // usage: bench_fault_soak [requests=100000] [time-out ms=250] [pulls=5] [seed=1]
+#include "benchsim.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/flash_codec.h"
@@ -138,47 +139,6 @@ bool waitFor(const std::function<bool()> &done, int ms)
     }
     return true;
 }
-
-// hearing-aid-sim from the folder this program was built into.
-class Sim
-{
-public:
-    ~Sim() { stop(); }
-    QString start(const QStringList &args)
-    {
-        m_proc.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hearing-aid-sim"));
-        m_proc.setArguments(args);
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        if (!m_proc.waitForStarted(10000))
-            return QString();
-        while (!m_proc.canReadLine()) {
-            if (!m_proc.waitForReadyRead(10000))
-                return QString();
-        }
-        return QString::fromLocal8Bit(m_proc.readLine()).trimmed();
-    }
-    qint64 pid() const { return m_proc.processId(); }
-    // The adapter pulled: no goodbye, the terminal's master side just goes.
-    void pull()
-    {
-        ::kill(pid_t(m_proc.processId()), SIGKILL);
-        m_proc.waitForFinished(5000);
-    }
-    void stop()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess m_proc;
-};
 
 // ---- part 1 -----------------------------------------------------------------------
 
@@ -499,7 +459,7 @@ private:
 
 bool linkSoak(int requests, int timeoutMs, quint32 seed)
 {
-    Sim sim;
+    BenchSim sim;
     const int lateMs = timeoutMs * 8 / 5; // past the time-out, short of two
     const QString port = sim.start({QStringLiteral("--drop-every"), QString::number(kDropEvery),
                                     QStringLiteral("--corrupt-crc-every"), QString::number(kCorruptEvery),
@@ -656,7 +616,7 @@ QStringList filesIn(const QString &dir)
 
 // Pulls the adapter once the transfer has moved `afterChunks` chunks; true
 // when the console said so, finished nothing and left its files alone.
-bool pullDuring(Console &c, Sim &sim, int afterChunks, const std::function<int()> &start, const QString &dir,
+bool pullDuring(Console &c, BenchSim &sim, int afterChunks, const std::function<int()> &start, const QString &dir,
                 const QString &what)
 {
     const QStringList files = filesIn(dir);
@@ -743,7 +703,7 @@ bool pulls(int rounds, quint32 seed)
     const int firmwareChunks = xfer::chunkCount(image.size());
     for (int r = 0; r < rounds && ok; ++r) {
         {
-            Sim pulled;
+            BenchSim pulled;
             const QString port = pulled.start(paced);
             ok = step(!port.isEmpty() && c.open(port), "a port opens")
                  && pullDuring(c, pulled, 1 + int(random() % quint32(firmwareChunks - 2)), downloadFirmware, files,
@@ -755,7 +715,7 @@ bool pulls(int rounds, quint32 seed)
             // The next port: a mode file down, then back until the pull. A
             // mode file is two chunks; every answer comes a while later
             // still, so that the pull comes before the last one.
-            Sim next;
+            BenchSim next;
             const QString port = next.start(paced + QStringList{QStringLiteral("--delay"), QStringLiteral("300")});
             ok = step(!port.isEmpty() && c.open(port), "the next port opens")
                  && step(downloadMode() == 0 && c.finishes(10000), "a mode-file download through it")
@@ -765,7 +725,7 @@ bool pulls(int rounds, quint32 seed)
         if (!ok)
             break;
         {
-            Sim last;
+            BenchSim last;
             const QString port = last.start(quick);
             QFile t(target);
             ok = step(!port.isEmpty() && c.open(port), "the next port opens")

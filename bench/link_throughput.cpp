@@ -7,6 +7,7 @@
 // itself allows.
 //
 // usage: bench_link_throughput [round trips unpaced] [round trips paced] [turns]
+#include "benchsim.h"
 #include "link/commands.h"
 #include "link/crc16.h"
 #include "link/frame.h"
@@ -65,39 +66,6 @@ void receiverThroughput()
     std::printf("CRC-16 alone: %.1f MB/s (%04x)\n", rounds * double(block.size()) / (t.nsecsElapsed() / 1e9) / 1e6,
                 sink);
 }
-
-// hearing-aid-sim from the folder this program was built into.
-class Sim
-{
-public:
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-    QString start(const QStringList &args)
-    {
-        m_proc.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hearing-aid-sim"));
-        m_proc.setArguments(args);
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        if (!m_proc.waitForStarted(10000))
-            return QString();
-        while (!m_proc.canReadLine()) {
-            if (!m_proc.waitForReadyRead(10000))
-                return QString();
-        }
-        return QString::fromLocal8Bit(m_proc.readLine()).trimmed();
-    }
-
-private:
-    QProcess m_proc;
-};
 
 struct Run
 {
@@ -227,11 +195,11 @@ void compare(const char *title, const QStringList &simArgs, int count, int repea
     QVector<double> base, link, ratios;
     int reqBytes = 0, ansBytes = 0;
     for (int rep = 0; rep < repeats; ++rep) {
-        Sim simA;
+        BenchSim simA;
         const QString pathA = simA.start(simArgs);
         const Run b = pathA.isEmpty() ? Run{0, 0, 0, 0, QStringLiteral("simulator did not start")}
                                       : blockingClient(pathA, count);
-        Sim simB;
+        BenchSim simB;
         const QString pathB = simB.start(simArgs);
         const Run l = pathB.isEmpty() ? Run{0, 0, 0, 0, QStringLiteral("simulator did not start")}
                                       : serialWork(pathB, count);

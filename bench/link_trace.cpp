@@ -6,6 +6,7 @@
 //
 // usage: bench_link_trace [round trips] [turns]
 // bench-links: hapanels
+#include "benchsim.h"
 #include "link/commands.h"
 #include "link/linktap.h"
 #include "link/serialwork.h"
@@ -24,38 +25,6 @@
 
 namespace {
 
-// hearing-aid-sim from the folder this program was built into.
-class Sim
-{
-public:
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-    QString start()
-    {
-        m_proc.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hearing-aid-sim"));
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        if (!m_proc.waitForStarted(10000))
-            return QString();
-        while (!m_proc.canReadLine()) {
-            if (!m_proc.waitForReadyRead(10000))
-                return QString();
-        }
-        return QString::fromLocal8Bit(m_proc.readLine()).trimmed();
-    }
-
-private:
-    QProcess m_proc;
-};
-
 struct Run
 {
     double rate = 0;  // round trips per second
@@ -70,7 +39,7 @@ struct Run
 Run roundTrips(int count, bool traced)
 {
     Run run;
-    Sim sim;
+    BenchSim sim;
     const QString path = sim.start();
     if (path.isEmpty()) {
         run.error = QStringLiteral("simulator did not start");
