@@ -531,6 +531,8 @@ private slots:
         QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadMute, {}}}),
                  0);
         QTRY_COMPARE(peer->requests().size(), 1);
+        // The peer may read the frame before the worker has armed its timer.
+        syncWithWorker(w);
         QVERIFY(w->responseTimerActive());
         if (unplug) {
             delete peer;
