@@ -155,6 +155,17 @@ QStringList clippedTexts(QWidget *root)
     return out;
 }
 
+// Texts on `root` still in Chinese, as "where: text".
+QStringList untranslatedTexts(QWidget *root)
+{
+    QStringList out;
+    for (const auto &t : visibleTexts(root)) {
+        if (hasChinese(t.second))
+            out.append(t.first + QStringLiteral(": ") + t.second);
+    }
+    return out;
+}
+
 QString pageName(const QString &caption)
 {
     return caption.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
@@ -280,12 +291,7 @@ private slots:
             5000));
         saveShot(w, pageName(m_tabs->tabText(index)));
 
-        QStringList chinese;
-        for (const auto &t : visibleTexts(w)) {
-            if (hasChinese(t.second))
-                chinese.append(t.first + QStringLiteral(": ") + t.second);
-        }
-        QCOMPARE(chinese.join(QLatin1Char('\n')), QString());
+        QCOMPARE(untranslatedTexts(w).join(QLatin1Char('\n')), QString());
         QCOMPARE(clippedTexts(w).join(QLatin1Char('\n')), QString());
     }
 
@@ -303,12 +309,7 @@ private slots:
             d->show();
             QVERIFY(QTest::qWaitForWindowExposed(d));
             saveShot(d, pageName(QString::fromLatin1(d->metaObject()->className())));
-            QStringList chinese;
-            for (const auto &t : visibleTexts(d)) {
-                if (hasChinese(t.second))
-                    chinese.append(t.first + QStringLiteral(": ") + t.second);
-            }
-            QCOMPARE(chinese.join(QLatin1Char('\n')), QString());
+            QCOMPARE(untranslatedTexts(d).join(QLatin1Char('\n')), QString());
             QCOMPARE(clippedTexts(d).join(QLatin1Char('\n')), QString());
             d->hide();
         }
@@ -343,12 +344,7 @@ private slots:
         QTRY_VERIFY((trace = m_console.window->findChild<QWidget *>(QStringLiteral("linkTraceWindow"))));
         QVERIFY(QTest::qWaitForWindowExposed(trace));
         saveShot(trace, QStringLiteral("linktrace"));
-        QStringList chinese;
-        for (const auto &t : visibleTexts(trace)) {
-            if (hasChinese(t.second))
-                chinese.append(t.first + QStringLiteral(": ") + t.second);
-        }
-        QCOMPARE(chinese.join(QLatin1Char('\n')), QString());
+        QCOMPARE(untranslatedTexts(trace).join(QLatin1Char('\n')), QString());
         QCOMPARE(clippedTexts(trace).join(QLatin1Char('\n')), QString());
         trace->hide();
     }
