@@ -3,8 +3,8 @@
 // program with about 1 % of its answers faulty, and adapters pulled in the
 // middle of transfers. Prints its figures; exits 1 when a check failed.
 //
-// Part 1: `requests` single-frame operations through the console's session
-// (its serial worker in its own thread) on a simulator that loses, damages,
+// The line soak: `requests` single-frame operations through the console's
+// session (its serial worker in its own thread) on a simulator that loses, damages,
 // delays past the time-out, puts noise before, or renumbers one answer in
 // about a hundred (each kind every ~500th answer, at prime distances so they
 // never coincide). The mix: flash reads of a region written at the start
@@ -16,8 +16,8 @@
 // may be taken for another; nothing may hang; the console's and the
 // simulator's memory are printed at start, middle and end.
 //
-// Part 2: the adapter pulled (the simulator killed, its pseudo-terminal gone)
-// in the middle of a firmware download and of a mode-file read-back. The
+// Pulled adapters: the simulator killed, its pseudo-terminal gone, in the
+// middle of a firmware download and of a mode-file read-back. The
 // console must say so, leave the package and the read-back's target as they
 // were, and then download and read back through the next port it opens.
 //
@@ -140,7 +140,7 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return true;
 }
 
-// ---- part 1 -----------------------------------------------------------------------
+// ---- the line soak ---------------------------------------------------------------
 
 class LinkSoak : public QObject
 {
@@ -561,7 +561,7 @@ bool linkSoak(int requests, int timeoutMs, quint32 seed)
     return ok;
 }
 
-// ---- part 2 -----------------------------------------------------------------------
+// ---- pulled adapters -------------------------------------------------------------
 
 // The console's session with the parts that move files, on one port at a time.
 struct Console

@@ -185,10 +185,10 @@ void PtyServer::scheduleNext()
     // An absolute moment on the monotonic clock: the answer goes out when
     // the line would have carried it, neither a rounded millisecond later
     // nor a moment early, however long this pass of the event loop took.
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(due / 1000000000);
-    spec.it_value.tv_nsec = long(due % 1000000000);
-    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = time_t(due / 1000000000);
+    deadline.it_value.tv_nsec = long(due % 1000000000);
+    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &deadline, nullptr) == 0) {
         m_timerArmed = true;
         return;
     }
