@@ -121,22 +121,27 @@ void AccessPanel::showPermissionResult(int kind)
     }
 }
 
+namespace {
+// The panel's fields in the settings file.
+QVector<panelsettings::Field> settingsFields(const AccessPanel::Widgets &w)
+{
+    return {
+        {"InitPerm", w.initLevel},
+        {"InputPerm", w.permLevel},
+        {"ModifyPerm", w.changeLevel},
+        {"ClearPerm", w.clearLevel},
+    };
+}
+} // namespace
+
 // Only the permission levels are remembered: a password never leaves its
 // field.
 void AccessPanel::saveTo(QJsonObject &root) const
 {
-    using namespace panelsettings;
-    putIndex(root, "PassWordData", "InitPerm", m_w.initLevel);
-    putIndex(root, "PassWordData", "InputPerm", m_w.permLevel);
-    putIndex(root, "PassWordData", "ModifyPerm", m_w.changeLevel);
-    putIndex(root, "PassWordData", "ClearPerm", m_w.clearLevel);
+    panelsettings::putFields(root, "PassWordData", settingsFields(m_w));
 }
 
 void AccessPanel::restoreFrom(const QJsonObject &root)
 {
-    using namespace panelsettings;
-    applyIndex(root, "PassWordData", "InitPerm", m_w.initLevel);
-    applyIndex(root, "PassWordData", "InputPerm", m_w.permLevel);
-    applyIndex(root, "PassWordData", "ModifyPerm", m_w.changeLevel);
-    applyIndex(root, "PassWordData", "ClearPerm", m_w.clearLevel);
+    panelsettings::applyFields(root, "PassWordData", settingsFields(m_w));
 }

@@ -436,38 +436,36 @@ void FlashPanel::writeFromFile()
     queueWrite(op);
 }
 
+namespace {
+// The panel's fields in the settings file.
+QVector<panelsettings::Field> settingsFields(const FlashPanel::Widgets &w)
+{
+    return {
+        {"ReadAdd", w.readAddress},
+        {"ReadLen", w.readLength},
+        {"WriteAdd", w.writeAddress},
+        {"WriteLen", w.writeLength},
+        {"EraseAdd", w.eraseAddress},
+        {"EraseType", w.eraseType},
+        {"CheckAdd", w.verifyAddress},
+        {"CheckLen", w.verifyLength},
+        {"BackSrceAdd", w.copySource},
+        {"BackDesAdd", w.copyDestination},
+        {"BackLen", w.copyLength},
+    };
+}
+} // namespace
+
 void FlashPanel::saveTo(QJsonObject &root) const
 {
-    using namespace panelsettings;
-    putText(root, "FlashData", "ReadAdd", m_w.readAddress);
-    putText(root, "FlashData", "ReadLen", m_w.readLength);
-    putText(root, "FlashData", "WriteAdd", m_w.writeAddress);
-    putText(root, "FlashData", "WriteLen", m_w.writeLength);
-    putText(root, "FlashData", "EraseAdd", m_w.eraseAddress);
-    putIndex(root, "FlashData", "EraseType", m_w.eraseType);
-    putText(root, "FlashData", "CheckAdd", m_w.verifyAddress);
-    putText(root, "FlashData", "CheckLen", m_w.verifyLength);
-    putText(root, "FlashData", "BackSrceAdd", m_w.copySource);
-    putText(root, "FlashData", "BackDesAdd", m_w.copyDestination);
-    putText(root, "FlashData", "BackLen", m_w.copyLength);
+    panelsettings::putFields(root, "FlashData", settingsFields(m_w));
     settingsfile::put(root, "fileDialogDirData", "FlashReadDir", m_readDir);
     settingsfile::put(root, "fileDialogDirData", "FlashWriteDir", m_writeDir);
 }
 
 void FlashPanel::restoreFrom(const QJsonObject &root)
 {
-    using namespace panelsettings;
-    applyText(root, "FlashData", "ReadAdd", m_w.readAddress);
-    applyText(root, "FlashData", "ReadLen", m_w.readLength);
-    applyText(root, "FlashData", "WriteAdd", m_w.writeAddress);
-    applyText(root, "FlashData", "WriteLen", m_w.writeLength);
-    applyText(root, "FlashData", "EraseAdd", m_w.eraseAddress);
-    applyIndex(root, "FlashData", "EraseType", m_w.eraseType);
-    applyText(root, "FlashData", "CheckAdd", m_w.verifyAddress);
-    applyText(root, "FlashData", "CheckLen", m_w.verifyLength);
-    applyText(root, "FlashData", "BackSrceAdd", m_w.copySource);
-    applyText(root, "FlashData", "BackDesAdd", m_w.copyDestination);
-    applyText(root, "FlashData", "BackLen", m_w.copyLength);
+    panelsettings::applyFields(root, "FlashData", settingsFields(m_w));
     // An empty directory keeps the one the panel starts with.
     const std::optional<QString> readDir = settingsfile::text(root, "fileDialogDirData", "FlashReadDir");
     if (readDir && !readDir->isEmpty())

@@ -90,4 +90,30 @@ bool applyChecked(const QJsonObject &root, const char *group, const char *key, Q
     return true;
 }
 
+void putFields(QJsonObject &root, const char *group, const QVector<Field> &fields)
+{
+    for (const Field &f : fields) {
+        if (const auto *edit = qobject_cast<const QLineEdit *>(f.widget))
+            putText(root, group, f.key, edit);
+        else if (const auto *box = qobject_cast<const QComboBox *>(f.widget))
+            putIndex(root, group, f.key, box);
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(f.widget))
+            putChecked(root, group, f.key, button);
+        else
+            qWarning() << "settings:" << group << f.key << "names no field that can be saved";
+    }
+}
+
+void applyFields(const QJsonObject &root, const char *group, const QVector<Field> &fields)
+{
+    for (const Field &f : fields) {
+        if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
+            applyText(root, group, f.key, edit);
+        else if (auto *box = qobject_cast<QComboBox *>(f.widget))
+            applyIndex(root, group, f.key, box);
+        else if (auto *button = qobject_cast<QAbstractButton *>(f.widget))
+            applyChecked(root, group, f.key, button);
+    }
+}
+
 } // namespace panelsettings

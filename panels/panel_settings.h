@@ -9,10 +9,12 @@
 // it silently.
 
 #include <QJsonObject>
+#include <QVector>
 
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 namespace panelsettings {
 
@@ -25,6 +27,17 @@ void putChecked(QJsonObject &root, const char *group, const char *key, const QAb
 bool applyText(const QJsonObject &root, const char *group, const char *key, QLineEdit *field);
 bool applyIndex(const QJsonObject &root, const char *group, const char *key, QComboBox *box);
 bool applyChecked(const QJsonObject &root, const char *group, const char *key, QAbstractButton *box);
+
+// A field of a panel's group: its key and its widget (a line edit, a combo
+// box or a check box), named once for saving and restoring alike. Restored
+// in the order given.
+struct Field
+{
+    const char *key;
+    QWidget *widget;
+};
+void putFields(QJsonObject &root, const char *group, const QVector<Field> &fields);
+void applyFields(const QJsonObject &root, const char *group, const QVector<Field> &fields);
 
 // Whether typing could have produced `text` in `field`.
 bool acceptsText(const QLineEdit *field, const QString &text);

@@ -55,22 +55,26 @@ void PureTonePanel::fieldEdited()
         m_w.error->clear();
 }
 
+namespace {
+// The panel's fields in the settings file.
+QVector<panelsettings::Field> settingsFields(const PureTonePanel::Widgets &w)
+{
+    return {
+        {"SPL", w.level},
+        {"Frequency", w.frequency},
+        {"Cycle", w.cycle},
+        {"Sound", w.duration},
+        {"SoundNum", w.count},
+    };
+}
+} // namespace
+
 void PureTonePanel::saveTo(QJsonObject &root) const
 {
-    using namespace panelsettings;
-    putText(root, "PureToneData", "SPL", m_w.level);
-    putText(root, "PureToneData", "Frequency", m_w.frequency);
-    putText(root, "PureToneData", "Cycle", m_w.cycle);
-    putText(root, "PureToneData", "Sound", m_w.duration);
-    putText(root, "PureToneData", "SoundNum", m_w.count);
+    panelsettings::putFields(root, "PureToneData", settingsFields(m_w));
 }
 
 void PureTonePanel::restoreFrom(const QJsonObject &root)
 {
-    using namespace panelsettings;
-    applyText(root, "PureToneData", "SPL", m_w.level);
-    applyText(root, "PureToneData", "Frequency", m_w.frequency);
-    applyText(root, "PureToneData", "Cycle", m_w.cycle);
-    applyText(root, "PureToneData", "Sound", m_w.duration);
-    applyText(root, "PureToneData", "SoundNum", m_w.count);
+    panelsettings::applyFields(root, "PureToneData", settingsFields(m_w));
 }
