@@ -4,6 +4,7 @@
 // whole (cut off by a refusal, or a stored body that does not match its
 // header, or nothing stored) leaves no file behind and says why in red.
 
+#include "support/configsample.h"
 #include "support/modesample.h"
 #include "support/simconsole.h"
 
@@ -205,30 +206,8 @@ private slots:
         Answers a;
         answerWith(c, a);
 
-        cfg::Values v;
-        v.volume.keys = true;
-        v.volume.key = {6, 3, 1};
-        v.volume.knob = {200, 1};
-        v.pickup = {-10, 12, 0, -128};
-        v.playback = {-3, 127};
-        v.audio = {18, 30, true};
-        v.paramSetCount = 3;
-        const QString app = QCoreApplication::applicationDirPath();
-        calib::Records models;
-        const QPair<const char *, const char *> chosen[] = {{"MicCalibrationValue", "MA-520"},
-                                                            {"MicCalibrationValue", "MB-630"},
-                                                            {"ReceiverCalibrationValue", "RA-315"},
-                                                            {"ReceiverCalibrationValue", "RB-420"}};
-        for (int k = 0; k < calib::kComponentCount; ++k) {
-            const QString model = QString::fromLatin1(chosen[k].second);
-            models[k] = {model, calib::readTableFile(QStringLiteral("%1/%2/%3.txt")
-                                                         .arg(app, QLatin1String(chosen[k].first), model))
-                                    .values};
-        }
-        const calib::Block block = calib::buildModelBlock(models);
-        QVERIFY2(block.ok(), qPrintable(block.error));
-        const QByteArray body = *pfile::buildConfigBody(v, block.bytes);
-        const QByteArray file = filehead::build(filehead::KindConfig, "CFG0001", "1.02.03", body) + body;
+        const QByteArray file = configsample::file(QStringLiteral("CFG0001"), QStringLiteral("1.02.03"), &why);
+        QVERIFY2(!file.isEmpty(), qPrintable(why));
         QVERIFY(writeFile(path("config.bin"), file));
 
         c.type(c.child<QLineEdit>("configFilePathEdit"), path("config.bin"));

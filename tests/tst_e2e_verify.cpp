@@ -4,6 +4,7 @@
 // green, a difference or a read-back that does not come back whole in red,
 // and with the box clear nothing is read back.
 
+#include "support/configsample.h"
 #include "support/modesample.h"
 #include "support/simconsole.h"
 
@@ -29,37 +30,6 @@ QByteArray modeFile(const QString &code, int seed)
 {
     const QByteArray body = *pfile::buildModeBody(modesample::content(16, seed));
     return filehead::build(filehead::KindMode, code, "3.00.01", body) + body;
-}
-
-// A configuration whose component models are the shipped calibration files,
-// so that the read-all behind its download shows them without complaint.
-QByteArray configFile(const QString &code)
-{
-    cfg::Values v;
-    v.volume.keys = true;
-    v.volume.key = {6, 3, 1};
-    v.volume.knob = {200, 1};
-    v.pickup = {-10, 12, 0, -128};
-    v.playback = {-3, 127};
-    v.audio = {18, 30, true};
-    v.paramSetCount = 3;
-    const QString app = QCoreApplication::applicationDirPath();
-    const QPair<const char *, const char *> chosen[] = {{"MicCalibrationValue", "MA-520"},
-                                                        {"MicCalibrationValue", "MB-630"},
-                                                        {"ReceiverCalibrationValue", "RA-315"},
-                                                        {"ReceiverCalibrationValue", "RB-420"}};
-    calib::Records models;
-    for (int k = 0; k < calib::kComponentCount; ++k) {
-        const QString model = QString::fromLatin1(chosen[k].second);
-        models[k] = {model, calib::readTableFile(
-                                QStringLiteral("%1/%2/%3.txt").arg(app, QLatin1String(chosen[k].first), model))
-                                .values};
-    }
-    const calib::Block block = calib::buildModelBlock(models);
-    if (!block.ok())
-        return QByteArray();
-    const QByteArray body = *pfile::buildConfigBody(v, block.bytes);
-    return filehead::build(filehead::KindConfig, code, "2.01.00", body) + body;
 }
 
 QString configName()
@@ -105,7 +75,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         fillTables();
-        QVERIFY(writeFile(path("config.bin"), configFile("CFG0001")));
+        QVERIFY(writeFile(path("config.bin"), configsample::file(QStringLiteral("CFG0001"), QStringLiteral("2.01.00"))));
         QVERIFY(writeFile(path("mode-a.bin"), modeFile("MODE016", 1)));
         QVERIFY(writeFile(path("mode-b.bin"), modeFile("MODE017", 2)));
     }
