@@ -137,56 +137,107 @@ bool CHearingAidvMainWindow::isPortOpen() const
 void CHearingAidvMainWindow::buildPanels()
 {
     DeviceSession *s = m_session;
-    m_strip = new StatusStripPanel(
-        s, {this, ui->isSuccessStatusShowWidget, ui->errorMsgShowLabel, ui->statusBarShowDeviceStatusLabel,
-            ui->showProcessProgressBar},
-        this);
-    m_serialPort = new SerialPortPanel(s, {ui->SerialNameBox, ui->FreLabel, ui->comboBoxFre}, this);
-    m_volume = new VolumePanel(s,
-                               {ui->groupBox_Volume, ui->channelLeftCtrlBtn, ui->channelRightCtrlBtn,
-                                ui->ReadCurrVolumeLeftChannel, ui->ReadCurrVolumeRightChannel,
-                                ui->VolumeMuteLeftSwithBtn, ui->VolumeMuteRightSwithBtn, ui->groupBoxModeType},
-                               this);
-    m_algSwitch = new AlgSwitchPanel(
-        s,
-        {{ui->algBypassSwitch, ui->algFFTSwitchBtn, ui->algHSSwitchBtn, ui->algNRSwitchBtn, ui->algWDRCSwitchBtn,
-          ui->algEQSwitchBtn, ui->algNLISwitchBtn},
-         {ui->label_2, ui->algFFTModeLabel, ui->algHSDescLabel, ui->algNRDescLabel, ui->algWDRCDescLabel,
-          ui->algEQDescLabel, ui->algNliDescLabel},
-         ui->groupBoxAlgArg},
-        this);
+    StatusStripPanel::Widgets stripW;
+    stripW.dialogParent = this;
+    stripW.lamp = ui->isSuccessStatusShowWidget;
+    stripW.result = ui->errorMsgShowLabel;
+    stripW.deviceStatus = ui->statusBarShowDeviceStatusLabel;
+    stripW.progress = ui->showProcessProgressBar;
+    m_strip = new StatusStripPanel(s, stripW, this);
+    SerialPortPanel::Widgets serialPortW;
+    serialPortW.portList = ui->SerialNameBox;
+    serialPortW.baudRate = ui->FreLabel;
+    serialPortW.baudRateChoices = ui->comboBoxFre;
+    m_serialPort = new SerialPortPanel(s, serialPortW, this);
+    VolumePanel::Widgets volumeW;
+    volumeW.volumeGroup = ui->groupBox_Volume;
+    volumeW.leftEar = ui->channelLeftCtrlBtn;
+    volumeW.rightEar = ui->channelRightCtrlBtn;
+    volumeW.leftVolume = ui->ReadCurrVolumeLeftChannel;
+    volumeW.rightVolume = ui->ReadCurrVolumeRightChannel;
+    volumeW.leftMute = ui->VolumeMuteLeftSwithBtn;
+    volumeW.rightMute = ui->VolumeMuteRightSwithBtn;
+    volumeW.modeGroup = ui->groupBoxModeType;
+    m_volume = new VolumePanel(s, volumeW, this);
+    AlgSwitchPanel::Widgets algSwitchW;
+    // Each stage's switch and its caption, by stage: a swapped pair would
+    // flip the wrong stage on the device.
+    const auto stage = [&algSwitchW](ops::Stage st, SwitchButton *sw, QWidget *label) {
+        algSwitchW.switches[int(st)] = sw;
+        algSwitchW.labels[int(st)] = label;
+    };
+    algSwitchW.switches.resize(ops::kStageCount);
+    algSwitchW.labels.resize(ops::kStageCount);
+    stage(ops::Stage::Bypass, ui->algBypassSwitch, ui->label_2);
+    stage(ops::Stage::FFT, ui->algFFTSwitchBtn, ui->algFFTModeLabel);
+    stage(ops::Stage::HS, ui->algHSSwitchBtn, ui->algHSDescLabel);
+    stage(ops::Stage::NR, ui->algNRSwitchBtn, ui->algNRDescLabel);
+    stage(ops::Stage::WDRC, ui->algWDRCSwitchBtn, ui->algWDRCDescLabel);
+    stage(ops::Stage::EQ, ui->algEQSwitchBtn, ui->algEQDescLabel);
+    stage(ops::Stage::NLI, ui->algNLISwitchBtn, ui->algNliDescLabel);
+    algSwitchW.paramSetGroup = ui->groupBoxAlgArg;
+    m_algSwitch = new AlgSwitchPanel(s, algSwitchW, this);
     m_algSwitch->setReloadRequests([this] { return algorithmReloadRequests(); });
-    m_access = new AccessPanel(
-        s,
-        {ui->InitPasswordEdit, ui->InitPasswordLevelCombox, ui->InitPasswordErrorShow, ui->permPasswdLE,
-         ui->getPermLevelCombox, ui->SetPasswdErrorShow, ui->changeOldpaswdLE, ui->changeNewpaswdLE,
-         ui->changeConfirmPaswdLE, ui->changePaswdLevelCombox, ui->ModifyPasswdErrorShow, ui->clearPaswdLE,
-         ui->clearPaswdLevelCombox, ui->ClearPasswdErrorShow, ui->statusBarShowIsPermissionsLabel},
-        this);
-    m_pureTone = new PureTonePanel(s,
-                                   {ui->soundPresLE, ui->soundFrequencyLE, ui->soundCycleLE, ui->soundContinueLE,
-                                    ui->soundNumsLE, ui->ToneCtrlErrorShow},
-                                   this);
-    m_wdrc = new WdrcPanel(s,
-                           {this, ui->WDRCChannelCounBox, ui->FrequencyBandCoBoxFirst, ui->WDRCATLineEdit,
-                            ui->WDRCRTLineEdit, ui->WDRCErrorInfoShowLabel, ui->scrollArea,
-                            ui->scrollAreaWidgetContents, ui->verticalLayout_WDRC, ui->graphicsViewFirst},
-                           this);
+    AccessPanel::Widgets accessW;
+    accessW.initPassword = ui->InitPasswordEdit;
+    accessW.initLevel = ui->InitPasswordLevelCombox;
+    accessW.initError = ui->InitPasswordErrorShow;
+    accessW.permPassword = ui->permPasswdLE;
+    accessW.permLevel = ui->getPermLevelCombox;
+    accessW.permError = ui->SetPasswdErrorShow;
+    accessW.oldPassword = ui->changeOldpaswdLE;
+    accessW.newPassword = ui->changeNewpaswdLE;
+    accessW.confirmPassword = ui->changeConfirmPaswdLE;
+    accessW.changeLevel = ui->changePaswdLevelCombox;
+    accessW.changeError = ui->ModifyPasswdErrorShow;
+    accessW.clearPassword = ui->clearPaswdLE;
+    accessW.clearLevel = ui->clearPaswdLevelCombox;
+    accessW.clearError = ui->ClearPasswdErrorShow;
+    accessW.permissionStatus = ui->statusBarShowIsPermissionsLabel;
+    m_access = new AccessPanel(s, accessW, this);
+    PureTonePanel::Widgets pureToneW;
+    pureToneW.level = ui->soundPresLE;
+    pureToneW.frequency = ui->soundFrequencyLE;
+    pureToneW.cycle = ui->soundCycleLE;
+    pureToneW.duration = ui->soundContinueLE;
+    pureToneW.count = ui->soundNumsLE;
+    pureToneW.error = ui->ToneCtrlErrorShow;
+    m_pureTone = new PureTonePanel(s, pureToneW, this);
+    WdrcPanel::Widgets wdrcW;
+    wdrcW.dialogParent = this;
+    wdrcW.channelCount = ui->WDRCChannelCounBox;
+    wdrcW.channelPick = ui->FrequencyBandCoBoxFirst;
+    wdrcW.attack = ui->WDRCATLineEdit;
+    wdrcW.release = ui->WDRCRTLineEdit;
+    wdrcW.error = ui->WDRCErrorInfoShowLabel;
+    wdrcW.scrollArea = ui->scrollArea;
+    wdrcW.rowsContainer = ui->scrollAreaWidgetContents;
+    wdrcW.rowsLayout = ui->verticalLayout_WDRC;
+    wdrcW.chartView = ui->graphicsViewFirst;
+    m_wdrc = new WdrcPanel(s, wdrcW, this);
     connect(m_wdrc, &WdrcPanel::signalWDRCIsSelectAll, this, &CHearingAidvMainWindow::signalWDRCIsSelectAll);
-    m_eq = new EqPanel(s, {ui->EQArgscrollArea, ui->EQScrollAreaWidgetContents,
-                           {ui->HLEQ_1, ui->HLEQ_2, ui->HLEQ_3, ui->HLEQ_4}},
-                       this);
+    EqPanel::Widgets eqW;
+    eqW.scrollArea = ui->EQArgscrollArea;
+    eqW.bandsContainer = ui->EQScrollAreaWidgetContents;
+    eqW.rows = {ui->HLEQ_1, ui->HLEQ_2, ui->HLEQ_3, ui->HLEQ_4};
+    m_eq = new EqPanel(s, eqW, this);
     connect(m_eq, &EqPanel::signalEQIsSelectAll, this, &CHearingAidvMainWindow::signalEQIsSelectAll);
-    m_nrNli = new NrNliPanel(s,
-                             {ui->NoiseHorizontalSlider, ui->NoiseNumberShowLabel, ui->NRNLICalibrationLeftLineEdit,
-                              ui->NRNLICalibrationRightLineEdit, ui->showNRNLISPLLabel, ui->NRNLIErrorShowLabel},
-                             this);
+    NrNliPanel::Widgets nrNliW;
+    nrNliW.nrAmount = ui->NoiseHorizontalSlider;
+    nrNliW.nrAmountText = ui->NoiseNumberShowLabel;
+    nrNliW.nliLeft = ui->NRNLICalibrationLeftLineEdit;
+    nrNliW.nliRight = ui->NRNLICalibrationRightLineEdit;
+    nrNliW.nliLevel = ui->showNRNLISPLLabel;
+    nrNliW.nliError = ui->NRNLIErrorShowLabel;
+    m_nrNli = new NrNliPanel(s, nrNliW, this);
 
     // Parameter files: the header dialog and the transfers are shared by the
     // file panels; each file panel gets the other panels' payloads and show
     // functions from here.
-    m_fileHeads = new FileHeadBuilder(
-        s, {this, datapaths::writableFolder() + QStringLiteral("/JsonFile/FileHeadInfo.json")}, this);
+    FileHeadBuilder::Widgets fileHeadsW;
+    fileHeadsW.dialogParent = this;
+    fileHeadsW.jsonPath = datapaths::writableFolder() + QStringLiteral("/JsonFile/FileHeadInfo.json");
+    m_fileHeads = new FileHeadBuilder(s, fileHeadsW, this);
     m_transfer = new FileTransfer(s, this);
     ModeFilesPanel::Sources modeSources;
     modeSources.wdrcBlock = [this] { return m_wdrc->wdrcAllBlockFromPanel(); };
@@ -198,68 +249,111 @@ void CHearingAidvMainWindow::buildPanels()
     modeSources.showNli = [this](const QByteArray &b) { return m_nrNli->showNliPayload(b); };
     modeSources.showEq = [this](const QByteArray &b) { return m_eq->showEqPayload(b); };
     modeSources.eqBandCount = [this] { return int(m_eq->bands().size()); };
-    m_modeFiles = new ModeFilesPanel(
-        s, m_fileHeads, m_transfer,
-        {this, ui->WDRCChannelCounBox, ui->WDRCATLineEdit, ui->WDRCRTLineEdit, ui->NRNLICalibrationLeftLineEdit,
-         ui->NRNLICalibrationRightLineEdit, ui->exportArgCountBox,
-         {ui->algGroupBox_1, ui->algGroupBox_2, ui->algGroupBox_3, ui->algGroupBox_4},
-         {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
-          ui->AlgArgUpdataFilePathlineEdit_4},
-         {ui->AlgArgErrorLabel_1, ui->AlgArgErrorLabel_2, ui->AlgArgErrorLabel_3, ui->AlgArgErrorLabel_4}},
-        modeSources, this);
-    m_config = new ConfigPanel(
-        s,
-        {ui->VolumeKeyModeRadioBtn, ui->VolumeKnobModeRadioBtn, ui->VolumeKeyStallNumComBox, ui->VolumeKeyStepComBox,
-         ui->VolumeKeyCyCleComBox, ui->VolumeKeyModeShowRangeLabel, ui->VolumeKnobRangeComBox,
-         ui->VolumeKnobDirectionComBox, ui->pickupLeftChannelDGAEdit, ui->pickupLeftChannelPGAEdit,
-         ui->pickupRightChannelDGAEdit, ui->pickupRightChannelPGAEdit, ui->pickupArgShowErrorLabel,
-         ui->playbackArgLeftChannelDGAEdilt, ui->playbackArgRightChannelDGAEdilt, ui->playBackArgShowErrorLabel,
-         ui->LeftChannelPreGainBox, ui->RightChannelPreGainBox, ui->cbCutLowFreq, ui->AlgArgCountBox},
-        this);
-    m_models = new ModelPanel(s,
-                              {ui->DeviceModeNumLeftMicBox, ui->DeviceModeNumRightMicBox,
-                               ui->DeviceModeNumLeftReceiverBox, ui->DeviceModeNumRightReceiverBox},
-                              QString(), this);
+    ModeFilesPanel::Widgets modeFilesW;
+    modeFilesW.dialogParent = this;
+    modeFilesW.channelCount = ui->WDRCChannelCounBox;
+    modeFilesW.attack = ui->WDRCATLineEdit;
+    modeFilesW.release = ui->WDRCRTLineEdit;
+    modeFilesW.nliLeft = ui->NRNLICalibrationLeftLineEdit;
+    modeFilesW.nliRight = ui->NRNLICalibrationRightLineEdit;
+    modeFilesW.rowCount = ui->exportArgCountBox;
+    modeFilesW.groups = {ui->algGroupBox_1, ui->algGroupBox_2, ui->algGroupBox_3, ui->algGroupBox_4};
+    modeFilesW.paths = {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2,
+        ui->AlgArgUpdataFilePathlineEdit_3, ui->AlgArgUpdataFilePathlineEdit_4};
+    modeFilesW.errors = {ui->AlgArgErrorLabel_1, ui->AlgArgErrorLabel_2, ui->AlgArgErrorLabel_3,
+        ui->AlgArgErrorLabel_4};
+    m_modeFiles = new ModeFilesPanel(s, m_fileHeads, m_transfer, modeFilesW, modeSources, this);
+    ConfigPanel::Widgets configW;
+    configW.keyMode = ui->VolumeKeyModeRadioBtn;
+    configW.knobMode = ui->VolumeKnobModeRadioBtn;
+    configW.keyLevels = ui->VolumeKeyStallNumComBox;
+    configW.keyStep = ui->VolumeKeyStepComBox;
+    configW.keyWrap = ui->VolumeKeyCyCleComBox;
+    configW.keyRange = ui->VolumeKeyModeShowRangeLabel;
+    configW.knobRange = ui->VolumeKnobRangeComBox;
+    configW.knobDirection = ui->VolumeKnobDirectionComBox;
+    configW.pickupLeftDigital = ui->pickupLeftChannelDGAEdit;
+    configW.pickupLeftAnalogue = ui->pickupLeftChannelPGAEdit;
+    configW.pickupRightDigital = ui->pickupRightChannelDGAEdit;
+    configW.pickupRightAnalogue = ui->pickupRightChannelPGAEdit;
+    configW.pickupResult = ui->pickupArgShowErrorLabel;
+    configW.playbackLeft = ui->playbackArgLeftChannelDGAEdilt;
+    configW.playbackRight = ui->playbackArgRightChannelDGAEdilt;
+    configW.playbackResult = ui->playBackArgShowErrorLabel;
+    configW.preGainLeft = ui->LeftChannelPreGainBox;
+    configW.preGainRight = ui->RightChannelPreGainBox;
+    configW.lowCut = ui->cbCutLowFreq;
+    configW.paramSetCount = ui->AlgArgCountBox;
+    m_config = new ConfigPanel(s, configW, this);
+    ModelPanel::Widgets modelsW;
+    modelsW.leftMic = ui->DeviceModeNumLeftMicBox;
+    modelsW.rightMic = ui->DeviceModeNumRightMicBox;
+    modelsW.leftReceiver = ui->DeviceModeNumLeftReceiverBox;
+    modelsW.rightReceiver = ui->DeviceModeNumRightReceiverBox;
+    m_models = new ModelPanel(s, modelsW, QString(), this);
     m_config->setModelPart({[this] { return m_models->readRequests(); },
                             [this](QString *error) { return m_models->writeRequests(error); }});
+
     ConfigFilePanel::Sources configSources;
     configSources.values = [this](QString *error) { return m_config->valuesFromPanel(error); };
     configSources.modelBlock = [this] { return m_models->modelBlockFromPanel(); };
     configSources.showValues = [this](const cfg::Values &v) { m_config->showValues(v); };
     configSources.showModels = [this](const calib::Records &r) { m_models->selectModels(r); };
     configSources.readAll = [this] { return m_config->readAll(); };
-    m_configFile = new ConfigFilePanel(s, m_fileHeads, m_transfer,
-                                       {this, ui->configFilePathEdit, ui->cfgFileShowErrorLabel}, configSources,
-                                       this);
+    ConfigFilePanel::Widgets configFileW;
+    configFileW.dialogParent = this;
+    configFileW.path = ui->configFilePathEdit;
+    configFileW.error = ui->cfgFileShowErrorLabel;
+    m_configFile = new ConfigFilePanel(s, m_fileHeads, m_transfer, configFileW, configSources, this);
     // The mode-file export offers as many sets as the device holds.
-    connect(s, &DeviceSession::paramSetCountChanged, this, [this](int count) {
+    connect(s->device(), &HearingAid::paramSetCountChanged, this, [this](int count) {
         const int i = ui->exportArgCountBox->findText(QString::number(count), Qt::MatchExactly);
         if (i >= 0)
             ui->exportArgCountBox->setCurrentIndex(i);
     });
 
-    m_flash = new FlashPanel(
-        s,
-        {this, ui->FlashReadAddressLE, ui->FlashReadLenthLE, ui->FlashReadTE, ui->FlashEraseAddressLE,
-         ui->FlashEraseCombox, ui->FlashVerifyAddressLE, ui->FlashVerifyLenthLE, ui->flashVerifyResultLb,
-         ui->FLashCopySrcAddressLE, ui->FlashCopyDestAddrLE, ui->FlashCopyLenthLE, ui->flashSwitchBtn,
-         ui->FlashFromAddressLE, ui->FlashFromLenthLE, ui->FlashFromTE, ui->IsFileFullSizecheckBox,
-         ui->FlashFromFileNameLE},
-        this);
+    FlashPanel::Widgets flashW;
+    flashW.dialogParent = this;
+    flashW.readAddress = ui->FlashReadAddressLE;
+    flashW.readLength = ui->FlashReadLenthLE;
+    flashW.readText = ui->FlashReadTE;
+    flashW.eraseAddress = ui->FlashEraseAddressLE;
+    flashW.eraseType = ui->FlashEraseCombox;
+    flashW.verifyAddress = ui->FlashVerifyAddressLE;
+    flashW.verifyLength = ui->FlashVerifyLenthLE;
+    flashW.verifyResult = ui->flashVerifyResultLb;
+    flashW.copySource = ui->FLashCopySrcAddressLE;
+    flashW.copyDestination = ui->FlashCopyDestAddrLE;
+    flashW.copyLength = ui->FlashCopyLenthLE;
+    flashW.protect = ui->flashSwitchBtn;
+    flashW.writeAddress = ui->FlashFromAddressLE;
+    flashW.writeLength = ui->FlashFromLenthLE;
+    flashW.writeText = ui->FlashFromTE;
+    flashW.wholeFile = ui->IsFileFullSizecheckBox;
+    flashW.writeFile = ui->FlashFromFileNameLE;
+    m_flash = new FlashPanel(s, flashW, this);
     // The worker's flash read destination follows the panel's reads.
     connect(m_flash, &FlashPanel::flashReadDestinationChanged, this, &CHearingAidvMainWindow::signalFlashToUiOrFile);
     connect(this, &CHearingAidvMainWindow::signalFlashToUiOrFile, s->worker(), &SerialWork::slotFlashReadToUiOrFile);
-    m_firmware = new FirmwarePanel(s, m_fileHeads, m_transfer,
-                                   {this, ui->firmwareUpdataFilePathlineEdit, ui->firmwareUpdataErrorLabel}, this);
-    m_otaImage = new OtaImagePanel(
-        s,
-        {this, ui->firmwareUpdataFilePathlineEdit, ui->configFilePathEdit, ui->exportArgCountBox,
-         {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2, ui->AlgArgUpdataFilePathlineEdit_3,
-          ui->AlgArgUpdataFilePathlineEdit_4},
-         QString()},
-        this);
-    m_version = new VersionDialog(s, {this}, this);
-    m_downloadVerify = new DownloadVerifyPanel(m_transfer, {ui->verifyAfterDownloadBox}, this);
+    FirmwarePanel::Widgets firmwareW;
+    firmwareW.dialogParent = this;
+    firmwareW.path = ui->firmwareUpdataFilePathlineEdit;
+    firmwareW.error = ui->firmwareUpdataErrorLabel;
+    m_firmware = new FirmwarePanel(s, m_fileHeads, m_transfer, firmwareW, this);
+    OtaImagePanel::Widgets otaImageW;
+    otaImageW.dialogParent = this;
+    otaImageW.firmwarePath = ui->firmwareUpdataFilePathlineEdit;
+    otaImageW.configPath = ui->configFilePathEdit;
+    otaImageW.modeCount = ui->exportArgCountBox;
+    otaImageW.modePaths = {ui->AlgArgUpdataFilePathlineEdit_1, ui->AlgArgUpdataFilePathlineEdit_2,
+        ui->AlgArgUpdataFilePathlineEdit_3, ui->AlgArgUpdataFilePathlineEdit_4};
+    m_otaImage = new OtaImagePanel(s, otaImageW, this);
+    VersionDialog::Widgets versionW;
+    versionW.dialogParent = this;
+    m_version = new VersionDialog(s, versionW, this);
+    DownloadVerifyPanel::Widgets downloadVerifyW;
+    downloadVerifyW.box = ui->verifyAfterDownloadBox;
+    m_downloadVerify = new DownloadVerifyPanel(m_transfer, downloadVerifyW, this);
     m_linkTrace = new LinkTracePanel(s, this, this);
     // On every page, not only where the button is.
     auto *traceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

@@ -73,6 +73,12 @@ signals:
     void signalWDRCIsSelectAll(bool isCheck);
     void signalEQIsSelectAll(bool isCheck);
 
+    // Every slot named slot… below is kept for the names the rest of the
+    // system knows the window by; nothing in the console connects them any
+    // more (the panels connect their own widgets, and the session hands each
+    // answer to the handler of the request it answers). Each forwards in one
+    // line to the panel that does the work, so invoking one by name still
+    // does what it says. The on_… slots are the form's, connected by name.
 public slots:
     // Status strip: errors in red, a modal "提示" box, device status text.
     void slotShowMsgBox(const QString &text);

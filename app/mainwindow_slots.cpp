@@ -60,7 +60,7 @@ void CHearingAidvMainWindow::slotSaveFileHeadInfo(int type, QString FileVersion,
 void CHearingAidvMainWindow::slotShowUpdataCmdReadData(int nReadType, const QVector<uchar> &boyData)
 {
     if (const auto sub = routing::subCommandOf(routing::Target::UpdateRead, nReadType))
-        m_session->dispatchAnswer(cmd::Update, *sub, boyData);
+        m_session->deliverAnswer(cmd::Update, *sub, boyData);
 }
 
 // ---- serial-port page ----
@@ -163,7 +163,7 @@ void CHearingAidvMainWindow::on_NRNLICalibrationLeftLineEdit_textChanged(const Q
 void CHearingAidvMainWindow::slotShowAlgeriaCmdReadData(int nReadType, const QVector<uchar> &boyData)
 {
     if (const auto sub = routing::subCommandOf(routing::Target::AlgRead, nReadType))
-        m_session->dispatchAnswer(cmd::Algorithm, *sub, boyData);
+        m_session->deliverAnswer(cmd::Algorithm, *sub, boyData);
 }
 
 // ---- mode files ----
@@ -206,7 +206,7 @@ void CHearingAidvMainWindow::on_playbackArgLeftChannelDGAEdilt_textChanged(const
 void CHearingAidvMainWindow::slotShowCfgCmdReadData(int nReadType, const QVector<uchar> &boyData)
 {
     if (const auto sub = routing::subCommandOf(routing::Target::CfgRead, nReadType))
-        m_session->dispatchAnswer(cmd::Config, *sub, boyData);
+        m_session->deliverAnswer(cmd::Config, *sub, boyData);
 }
 
 // ---- component models ----

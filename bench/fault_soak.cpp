@@ -167,10 +167,9 @@ public:
     {
         using namespace cmd;
         for (uchar sub : {update::FlashRead, update::FlashWrite}) {
-            session.onAnswer(Update, sub, this, [this, sub](const QVector<uchar> &p) { payload(Update, sub, p); });
+            m_answers.on(Update, sub, [this, sub](const QVector<uchar> &p) { payload(Update, sub, p); });
         }
-        session.onAnswer(Algorithm, alg::ReadNr, this,
-                         [this](const QVector<uchar> &p) { payload(Algorithm, alg::ReadNr, p); });
+        m_answers.on(Algorithm, alg::ReadNr, [this](const QVector<uchar> &p) { payload(Algorithm, alg::ReadNr, p); });
         connect(&session, &DeviceSession::answerResult, this, &LinkSoak::result);
         connect(&session, &DeviceSession::errorShown, this, &LinkSoak::message);
         m_watchdog.setInterval(500);
@@ -294,7 +293,7 @@ private:
             ++m_f.fillRequests;
         else
             ++m_f.requests;
-        if (m_session.submit({{m_cur.cmd, m_cur.sub, payloadOf(m_cur)}}) != 0) {
+        if (m_session.submit({m_answers.request(m_cur.cmd, m_cur.sub, payloadOf(m_cur))}) != 0) {
             problem(QStringLiteral("the port was closed under the soak"));
             m_seconds = m_clock.nsecsElapsed() / 1e9;
             m_loop.quit();
@@ -438,6 +437,7 @@ private:
     }
 
     DeviceSession &m_session;
+    AnswerHandlers m_answers{this};
     const qint64 m_total;
     std::mt19937 m_random;
     Figures m_f;
@@ -688,12 +688,10 @@ bool pulls(int rounds, quint32 seed)
         return c.errors.isEmpty() ? 0 : -1;
     };
     auto downloadMode = [&] {
-        return c.transfer.downloadParamFile(filehead::KindMode, 0, cmd::Update, cmd::update::ModeFileStart,
-                                            cmd::update::ModeFileData, modePath);
+        return c.transfer.download({filehead::KindMode, 1}, modePath);
     };
     auto readBackMode = [&] {
-        return c.transfer.startReadBack(0, cmd::Update, cmd::update::ModeReadBackStart,
-                                        cmd::update::ModeReadBackData);
+        return c.transfer.startReadBack({filehead::KindMode, 1});
     };
     // Paced, so that the transfer is still under way when the pull comes.
     const QStringList paced{QStringLiteral("--pace"), QStringLiteral("--channels"), QStringLiteral("4")};

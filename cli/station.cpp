@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <optional>
+
 namespace cli {
 
 namespace {
@@ -40,15 +42,6 @@ QString kindKey(int kind)
 QString labelOf(int kind, int mode)
 {
     return kind == filehead::KindMode ? QStringLiteral("mode %1").arg(mode) : kindKey(kind);
-}
-
-xfer::Route routeOf(const Target &t)
-{
-    switch (t.kind) {
-    case filehead::KindFirmware: return xfer::firmwareRoute();
-    case filehead::KindMode: return *xfer::modeRoute(t.mode);
-    default: return xfer::configRoute();
-    }
 }
 
 // A stored time stamp as "yyyy/MM/dd hh:mm:ss"; "" when it is none.
@@ -87,35 +80,12 @@ Station::Station(Report &report, QObject *parent)
         if (!open)
             m_portClosed = true;
     });
-    connect(s, &DeviceSession::errorShown, this, [this](const QString &text) { m_lastError = text; });
-    connect(s, &DeviceSession::informationShown, this, [this](const QString &text) { m_lastInformation = text; });
-    connect(s, &DeviceSession::answerResult, this, [this](uchar c, uchar sub, uchar result) {
-        if (!decideAnswer(c, sub, result, m_session->reportCfgAllUnsupported()).goOn)
-            m_refused = true;
-    });
-    connect(s, &DeviceSession::operationEnded, this, [this] { m_ended = true; });
-    connect(s, &DeviceSession::queueStopped, this, [this](const QString &why) {
-        m_stopped = true;
-        m_stopWhy = why;
-    });
+    connect(s, &DeviceSession::openFailed, this, [this](const Outcome &o) { m_openError = o.message; });
     connect(m_transfer, &FileTransfer::readBackEnded, this,
             [this](FileTransfer::ReadBackOutcome outcome, const QByteArray &file) {
                 m_readBack = outcome;
                 m_readBackFile = file;
             });
-
-    // What the window's panels do with these answers, as far as the session
-    // needs it: the channel count decides the mode files' check, the
-    // parameter-set count how many modes the version query asks for.
-    s->onAnswer(cmd::Algorithm, cmd::alg::ReadChannelCount, this, [s](const QVector<uchar> &p) {
-        if (const std::optional<int> n = algo::decodeWdrcChannelCount(algo::answerBody(p)))
-            s->setChannelCount(*n);
-    });
-    connect(s, &DeviceSession::channelCountDefaulted, this, [s] { s->setChannelCount(algo::kMaxWdrcChannels); });
-    s->onAnswer(cmd::Config, cmd::config::ReadParamSetCount, this, [s](const QVector<uchar> &p) {
-        if (const std::optional<int> n = cfg::decodeParamSetCountAnswer(p))
-            s->setParamSetCount(*n);
-    });
 
     connect(s, &DeviceSession::progressReset, this, [this] { m_progressDone = 0; });
     connect(s, &DeviceSession::transferProgress, this, [this](int size, int type) {
@@ -151,60 +121,71 @@ bool Station::waitFor(const std::function<bool()> &done)
     DeviceSession *s = m_session;
     connect(s, &DeviceSession::answerResult, &loop, look);
     connect(s, &DeviceSession::operationEnded, &loop, look);
-    connect(s, &DeviceSession::queueStopped, &loop, look);
+    connect(s, &DeviceSession::stopped, &loop, look);
     connect(s, &DeviceSession::portOpened, &loop, look);
     connect(s, &DeviceSession::portStateChanged, &loop, look);
+    connect(this, &Station::operationDone, &loop, look);
     quiet.start();
     loop.exec();
     return !timedOut;
+}
+
+Exit Station::exitOf(const Outcome &o)
+{
+    switch (o.kind) {
+    case Outcome::Kind::Ok: return Ok;
+    case Outcome::Kind::DeviceRefused:
+    case Outcome::Kind::BadAnswer: return DeviceRefused;
+    case Outcome::Kind::NoAnswer:
+    case Outcome::Kind::OutOfTurn:
+    case Outcome::Kind::PortLost: return NoAnswer;
+    case Outcome::Kind::FileRefused: return FileRefused;
+    case Outcome::Kind::VerifyMismatch: return VerifyMismatch;
+    }
+    return NoAnswer;
 }
 
 Exit Station::open(const QString &port)
 {
     m_report.fields().insert(QStringLiteral("port"), port);
     m_portOpened = m_portClosed = false;
+    m_openError.clear();
     m_session->openPort(port, kBaudRate);
-    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened) {
-        const QString said = m_lastError.isEmpty() ? QStringLiteral("串口打开失败") : m_lastError;
-        return m_report.fail(NoAnswer, QStringLiteral("%1: %2").arg(said, port));
-    }
+    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened)
+        return m_report.fail(NoAnswer, QStringLiteral("%1: %2").arg(m_openError, port));
     return Ok;
 }
 
-Station::Outcome Station::run(const std::function<int()> &start, Exit refused)
+Outcome Station::run(const std::function<int(Completion)> &start)
 {
-    m_ended = m_stopped = m_refused = false;
-    m_stopWhy.clear();
-    m_lastError.clear();
-    m_lastInformation.clear();
     m_readBack = FileTransfer::ReadBackOutcome::Abandoned;
     m_readBackFile.clear();
-    if (start() != 0) {
-        if (!m_session->isPortOpen())
-            return {NoAnswer, m_lastInformation.isEmpty() ? m_lastError : m_lastInformation};
-        return {refused, m_lastError};
-    }
-    if (!waitFor([this] { return m_ended || m_stopped; }))
-        return {NoAnswer, QStringLiteral("设备无响应")};
+    std::optional<Outcome> ended;
+    start([this, &ended](const Outcome &o) {
+        ended = o;
+        emit operationDone();
+    });
+    // A refusal before anything was sent has been told already.
+    if (!waitFor([&ended] { return ended.has_value(); }))
+        return Outcome::noAnswer(SerialWork::noAnswerText());
     m_progress.done();
-    if (!m_stopped)
-        return {Ok, QString()};
-    // A refusal says its result code; anything else that stops a queue is
-    // the line: a lost answer, one out of turn, a port that went away.
-    const QString why = m_lastError.isEmpty() ? m_stopWhy : m_lastError;
-    return {m_refused ? DeviceRefused : NoAnswer, why.isEmpty() ? QStringLiteral("串口被拔出") : why};
+    return *ended;
 }
 
 Exit Station::readChannelCount()
 {
-    const Outcome o = run([this] { return m_session->send(cmd::Algorithm, cmd::alg::ReadChannelCount); }, NoAnswer);
-    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+    const Outcome o = run([this](Completion done) {
+        return m_session->submit({{cmd::Algorithm, cmd::alg::ReadChannelCount}}, std::move(done));
+    });
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
 }
 
 Exit Station::readParamSetCount()
 {
-    const Outcome o = run([this] { return m_session->send(cmd::Config, cmd::config::ReadParamSetCount); }, NoAnswer);
-    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+    const Outcome o = run([this](Completion done) {
+        return m_session->submit({{cmd::Config, cmd::config::ReadParamSetCount}}, std::move(done));
+    });
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
 }
 
 Exit Station::versions()
@@ -230,12 +211,11 @@ Exit Station::versions()
             files.append(f);
             m_report.line(text.trimmed());
         });
-    const Outcome o = run([this] { return m_versions->start(); }, NoAnswer);
+    const Outcome o = run([this](Completion done) { return m_versions->start(std::move(done)); });
     disconnect(listen);
     m_versions->finish();
     m_report.fields().insert(QStringLiteral("files"), files);
-    // A file the device never received is part of the answer, not a failure.
-    return o.exit == Ok ? Ok : m_report.fail(o.exit, o.message);
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
 }
 
 Exit Station::download(const Target &target, const QString &path, const DownloadOptions &options)
@@ -251,7 +231,7 @@ Exit Station::download(const Target &target, const QString &path, const Download
     if (target.kind == filehead::KindMode) {
         if (readChannelCount() != Ok)
             return m_report.failed();
-        f.insert(QStringLiteral("deviceChannels"), m_session->channelCount());
+        f.insert(QStringLiteral("deviceChannels"), m_session->device()->channelCount());
     }
 
     bool asked = false;
@@ -264,13 +244,10 @@ Exit Station::download(const Target &target, const QString &path, const Download
     QString updated;
     const QMetaObject::Connection listen = connect(m_transfer, &FileTransfer::modeFileUpdated, this,
                                                    [&](int, const QString &to) { updated = to; });
-    const xfer::Route r = routeOf(target);
     m_progressWhat = QStringLiteral("download %1").arg(labelOf(target.kind, target.mode));
     QElapsedTimer clock;
     clock.start();
-    const Outcome o = run(
-        [&] { return m_transfer->downloadParamFile(target.kind, r.index, cmd::Update, r.start, r.data, path); },
-        FileRefused);
+    const Outcome o = run([&](Completion done) { return m_transfer->download(target, path, std::move(done)); });
     const double seconds = clock.nsecsElapsed() / 1e9;
     disconnect(listen);
     m_transfer->setChannelUpdateTarget(nullptr);
@@ -278,7 +255,7 @@ Exit Station::download(const Target &target, const QString &path, const Download
         f.insert(QStringLiteral("updatedFile"), updated);
         m_report.line(QStringLiteral("%1 made for 32 channels: %2").arg(labelOf(target.kind, target.mode), updated));
     }
-    if (o.exit == FileRefused) {
+    if (o.kind == Outcome::Kind::FileRefused) {
         QString message = o.message;
         if (asked && options.updateChannelCount.isEmpty())
             message += QStringLiteral(" (--update-channel-count OUT writes the file for 32 channels to OUT and "
@@ -290,8 +267,8 @@ Exit Station::download(const Target &target, const QString &path, const Download
                                       "OTA tab, firmware row, 导入)");
         return m_report.fail(FileRefused, message);
     }
-    if (o.exit != Ok)
-        return m_report.fail(o.exit, o.message);
+    if (!o.ok())
+        return m_report.fail(exitOf(o), o.message);
 
     const QByteArray sent = m_transfer->lastDownload();
     insertAll(f, headerFields(sent));
@@ -306,27 +283,25 @@ Exit Station::download(const Target &target, const QString &path, const Download
 Exit Station::verify(const Target &target)
 {
     m_progressWhat = QStringLiteral("verify %1").arg(labelOf(target.kind, target.mode));
-    bool ended = false;
-    FileTransfer::VerifyOutcome outcome = FileTransfer::VerifyOutcome::Abandoned;
-    QString said;
-    const QMetaObject::Connection listen =
-        connect(m_transfer, &FileTransfer::verifyEnded, this,
-                [&](int, int, FileTransfer::VerifyOutcome how, const QString &message) {
-                    ended = true;
-                    outcome = how;
-                    said = message;
-                });
-    const Outcome o = run([this] { return m_transfer->startVerify(); }, NoAnswer);
-    disconnect(listen);
+    const Outcome o = run([this](Completion done) { return m_transfer->startVerify(std::move(done)); });
     QJsonObject &f = m_report.fields();
-    using V = FileTransfer::VerifyOutcome;
-    if (!ended || outcome == V::Abandoned)
-        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message.isEmpty() ? said : o.message);
-    f.insert(QStringLiteral("verified"), outcome == V::Match);
-    if (outcome != V::Match)
-        return m_report.fail(VerifyMismatch, said);
-    m_report.line(said);
-    return Ok;
+    switch (o.kind) {
+    case Outcome::Kind::Ok:
+        f.insert(QStringLiteral("verified"), true);
+        m_report.line(o.message);
+        return Ok;
+    case Outcome::Kind::VerifyMismatch:
+        f.insert(QStringLiteral("verified"), false);
+        if (o.offset >= 0)
+            f.insert(QStringLiteral("firstDifference"), o.offset);
+        return m_report.fail(VerifyMismatch, o.message);
+    case Outcome::Kind::BadAnswer:
+        // Nothing, or nothing whole, came back of what the device took.
+        f.insert(QStringLiteral("verified"), false);
+        return m_report.fail(VerifyMismatch, o.message);
+    default:
+        return m_report.fail(exitOf(o), o.message);
+    }
 }
 
 Exit Station::readBack(const Target &target, const QString &out)
@@ -337,27 +312,13 @@ Exit Station::readBack(const Target &target, const QString &out)
         f.insert(QStringLiteral("mode"), target.mode);
     f.insert(QStringLiteral("file"), out);
 
-    const xfer::Route r = routeOf(target);
     m_session->setLastFile(out);
     m_progressWhat = QStringLiteral("read back %1").arg(labelOf(target.kind, target.mode));
-    const Outcome o = run([&] { return m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData); },
-                          NoAnswer);
-    using RB = FileTransfer::ReadBackOutcome;
-    switch (m_readBack) {
-    case RB::Written:
-    case RB::Kept:
-        break;
-    case RB::NothingStored:
-    case RB::Incomplete:
-    case RB::CrcMismatch:
-        return m_report.fail(DeviceRefused, m_lastError);
-    case RB::WriteFailed:
-        return m_report.fail(FileRefused, m_lastError);
-    case RB::Abandoned:
-        return m_report.fail(o.exit == Ok ? NoAnswer : o.exit, o.message);
-    }
-    if (o.exit != Ok)
-        return m_report.fail(o.exit, o.message);
+    const Outcome o = run([&](Completion done) {
+        return m_transfer->startReadBack(target, FileTransfer::ReadBackTo::LastFile, std::move(done));
+    });
+    if (!o.ok())
+        return m_report.fail(exitOf(o), o.message);
     insertAll(f, headerFields(m_readBackFile));
     m_report.line(QStringLiteral("read back %1 into %2: %3 %4, %5 bytes")
                       .arg(labelOf(target.kind, target.mode), out, filehead::code(m_readBackFile),

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cli/report.h"
+#include "core/filekinds.h"
 #include "session/file_transfer.h"
+#include "session/outcome.h"
 
 #include <QObject>
 #include <QString>
@@ -14,10 +16,7 @@ class VersionQuery;
 namespace cli {
 
 // Which file a device command is about.
-struct Target {
-    int kind = 0; // filehead::KindConfig, KindMode or KindFirmware
-    int mode = 0; // 1 ... 4 for a mode file
-};
+using Target = DeviceFile;
 
 // The device commands of the station tool, run one after the other on the
 // console's own session: its serial worker and thread, the file transfers
@@ -45,17 +44,16 @@ public:
 
     Exit readBack(const Target &target, const QString &out);
 
+signals:
+    // An operation run() waits for has ended.
+    void operationDone();
+
 private:
-    // How an operation on the line ended: Ok, or its failure class and what
-    // the console said about it.
-    struct Outcome {
-        Exit exit = Ok;
-        QString message;
-    };
-    // `start` queues the operation (0) or refuses it (-1, said why, which
-    // counts as `refused` while the port is open); then the event loop runs
-    // until its queue has run out or stopped.
-    Outcome run(const std::function<int()> &start, Exit refused);
+    // Queues the operation with `start`, which hands `done` on (or tells it
+    // at once when nothing was sent), and runs the event loop until it has
+    // ended; how it ended decides the exit code.
+    Outcome run(const std::function<int(Completion)> &start);
+    static Exit exitOf(const Outcome &o);
     // Runs the event loop until `done` holds, looked at after each of the
     // session's reports. False when nothing at all came for a long while,
     // which the worker's own response timer should have ended first.
@@ -75,13 +73,7 @@ private:
 
     bool m_portOpened = false;
     bool m_portClosed = false;
-    // The operation under way.
-    bool m_ended = false;
-    bool m_stopped = false;
-    bool m_refused = false; // a result code stopped it
-    QString m_stopWhy;
-    QString m_lastError;
-    QString m_lastInformation;
+    QString m_openError;
     FileTransfer::ReadBackOutcome m_readBack = FileTransfer::ReadBackOutcome::Abandoned;
     QByteArray m_readBackFile;
 };

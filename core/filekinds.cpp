@@ -23,10 +23,10 @@ void fillFileKindNames()
     };
 }
 
-QString fileKindText(int kind, int modeIndex)
+QString fileKindText(int kind, int mode)
 {
     const QString source =
-        kind == filehead::KindMode ? modeFileNames.value(uchar(modeIndex)) : fileKindNames.value(uchar(kind));
+        kind == filehead::KindMode ? modeFileNames.value(uchar(mode - 1)) : fileKindNames.value(uchar(kind));
     if (source.isEmpty())
         return source;
     return QCoreApplication::translate("FileKinds", source.toUtf8().constData());

@@ -59,6 +59,16 @@ std::optional<Route> modeRoute(int modeNumber)
     return Route{uchar(modeNumber - 1), ModeFileStart, ModeFileData, true, ModeReadBackStart, ModeReadBackData};
 }
 
+std::optional<Route> routeOf(const DeviceFile &file)
+{
+    switch (file.kind) {
+    case filehead::KindConfig: return configRoute();
+    case filehead::KindFirmware: return firmwareRoute();
+    case filehead::KindMode: return modeRoute(file.mode);
+    }
+    return std::nullopt;
+}
+
 QByteArray downloadStartPayload(uchar index, const QByteArray &header, const QDateTime &when)
 {
     QByteArray out(kStartPayloadSize, '\0');
@@ -206,15 +216,24 @@ QString transferBusyMessage()
     return QCoreApplication::translate("Transfer", "文件传输尚未完成，请稍后再试");
 }
 
+qint64 firstDifference(const QByteArray &sent, const QByteArray &readBack)
+{
+    if (sent == readBack)
+        return -1;
+    const int common = qMin(sent.size(), readBack.size());
+    int at = 0;
+    while (at < common && sent.at(at) == readBack.at(at))
+        ++at;
+    return at;
+}
+
 QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteArray &readBack)
 {
     if (sent == readBack)
         return QString();
     const QString lead = QCoreApplication::translate("Transfer", "%1文件回读校验不符：").arg(name);
     const int common = qMin(sent.size(), readBack.size());
-    int at = 0;
-    while (at < common && sent.at(at) == readBack.at(at))
-        ++at;
+    const int at = int(firstDifference(sent, readBack));
     if (at == common) {
         // One is the other cut short.
         const int sentBody = qMax(0, sent.size() - filehead::kHeaderSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device_limits.h"
+#include "core/filekinds.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,9 @@ Route configRoute();
 Route firmwareRoute();
 // Mode 1 ... 4; nullopt for any other number.
 std::optional<Route> modeRoute(int modeNumber);
+// The route of a file on the device; nullopt for a mode number out of range
+// or an unknown kind.
+std::optional<Route> routeOf(const DeviceFile &file);
 
 // --- download -------------------------------------------------------------------
 
@@ -128,6 +132,10 @@ QString transferBusyMessage();
 // the same byte for byte, else where they first differ ("%1文件回读校验不符：
 // ..."); `name` is the file's name in messages ("配置", "模式1" ...).
 QString verifyMismatch(const QString &name, const QByteArray &sent, const QByteArray &readBack);
+// Where `sent` and `readBack` first differ, counted from the header's first
+// byte (the shorter one's length when one is the other cut short); -1 when
+// they are the same.
+qint64 firstDifference(const QByteArray &sent, const QByteArray &readBack);
 QString verifyMatchMessage(const QString &name); // "%1文件回读校验一致"
 
 // --- device side ----------------------------------------------------------------

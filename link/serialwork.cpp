@@ -95,7 +95,26 @@ QByteArray SerialWork::buildLocked(uchar cmd, uchar subCmd, const QByteArray &pa
     return frame::build(cmd, subCmd, m_seq, payload);
 }
 
-bool SerialWork::enqueueLocked(const QList<QByteArray> &frames)
+QString SerialWork::portNotOpenText()
+{
+    return tr("请先连接助听器");
+}
+
+QString SerialWork::noAnswerText()
+{
+    return tr("设备无响应");
+}
+
+void SerialWork::clearQueueLocked()
+{
+    quint32 top = m_droppedUpTo.load();
+    for (const Queued &q : qAsConst(m_queue))
+        top = qMax(top, q.tag);
+    m_droppedUpTo = top;
+    m_queue.clear();
+}
+
+bool SerialWork::enqueueLocked(const QList<Queued> &frames)
 {
     m_queue.append(frames);
     if (m_busy || m_queue.isEmpty())
@@ -115,14 +134,14 @@ void SerialWork::scheduleWrite()
 int SerialWork::sendCmd(uchar cmd, uchar subCmd, const QByteArray &payload)
 {
     if (!m_open.load()) {
-        emit signaShowMesgboxDialog(tr("请先连接助听器"));
+        emit signaShowMesgboxDialog(portNotOpenText());
         return -1;
     }
     emit signalShowNoOper();
     bool post = false;
     {
         QMutexLocker lock(&m_mutex);
-        const QByteArray f = buildLocked(cmd, subCmd, payload);
+        const Queued f{buildLocked(cmd, subCmd, payload), 0};
         if (m_batchDepth > 0)
             m_staged.append(f);
         else
@@ -138,17 +157,17 @@ int SerialWork::submit(const QVector<Request> &frames)
     if (frames.isEmpty())
         return 0;
     if (!m_open.load()) {
-        emit signaShowMesgboxDialog(tr("请先连接助听器"));
+        emit signaShowMesgboxDialog(portNotOpenText());
         return -1;
     }
     emit signalShowNoOper();
     bool post = false;
     {
         QMutexLocker lock(&m_mutex);
-        QList<QByteArray> built;
+        QList<Queued> built;
         built.reserve(frames.size());
         for (const Request &r : frames)
-            built.append(buildLocked(r.cmd, r.subCmd, r.payload));
+            built.append({buildLocked(r.cmd, r.subCmd, r.payload), r.tag});
         if (m_batchDepth > 0)
             m_staged.append(built);
         else
@@ -167,7 +186,7 @@ void SerialWork::endBatch()
         if (--m_batchDepth > 0)
             return;
         m_batchDepth = 0;
-        const QList<QByteArray> staged = std::move(m_staged);
+        const QList<Queued> staged = std::move(m_staged);
         m_staged.clear();
         post = enqueueLocked(staged);
     }
@@ -209,7 +228,7 @@ SerialWork::Step SerialWork::writeNext()
     // external call, a write scheduled meanwhile) must not add another.
     if (m_awaiting)
         return Step::Nothing;
-    QByteArray next;
+    Queued next;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_open.load()) {
@@ -218,7 +237,7 @@ SerialWork::Step SerialWork::writeNext()
             // another device, ahead of what is asked then. A lost port never
             // ends an operation in success, so nothing is reported here: the
             // loss itself was.
-            m_queue.clear();
+            clearQueueLocked();
             m_busy = false;
             return Step::Nothing;
         }
@@ -229,17 +248,18 @@ SerialWork::Step SerialWork::writeNext()
         next = m_queue.takeFirst();
         m_busy = true;
     }
-    m_currentFrame = next;
-    m_expectedSeq = frame::sequenceOf(next);
+    m_currentFrame = next.frame;
+    m_currentTag = next.tag;
+    m_expectedSeq = frame::sequenceOf(m_currentFrame);
     if (m_abandonedSeq == int(m_expectedSeq)) // the counter came round again
         m_abandonedSeq = -1;
     m_awaiting = true;
-    m_port->write(next);
+    m_port->write(m_currentFrame);
     // Out now rather than when the event loop next sees the port writable:
     // one pass of the loop less per round trip.
     m_port->flush();
     if (m_tap.listening())
-        tapFrame(LinkEvent::Kind::Sent, next);
+        tapFrame(LinkEvent::Kind::Sent, m_currentFrame);
     m_timerRunning = true;
     m_timer->start(m_timeoutMs.load());
     return Step::Wrote;
@@ -251,8 +271,10 @@ void SerialWork::slotInitSerial(const QString &port, int baudRate)
     m_port->setPortName(port);
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_open = false;
+        const QString text = tr("串口打开失败");
         emit signaSerialportStateChanged(false);
-        emit signaShowMesgbox(tr("串口打开失败"));
+        emit signaShowMesgbox(text);
+        emit signalLineFault(int(LineFault::OpenFailed), text);
         return;
     }
     m_receiver.reset();
@@ -354,7 +376,9 @@ void SerialWork::onTimeout()
     // report must find the worker idle and get its own write, not be queued
     // behind a busy flag and then dropped with the old queue.
     dropQueue();
-    emit signaShowMesgbox(tr("设备无响应"));
+    const QString text = noAnswerText();
+    emit signaShowMesgbox(text);
+    emit signalLineFault(int(LineFault::NoAnswer), text);
     reportDevStatus(DevStatus::Lost);
 }
 
@@ -370,7 +394,9 @@ void SerialWork::onPortError(int error)
     m_open = false;
     abandonLine();
     m_devStatus = DevStatus::Unknown;
-    emit signaShowMesgbox(tr("串口被拔出"));
+    const QString text = tr("串口被拔出");
+    emit signaShowMesgbox(text);
+    emit signalLineFault(int(LineFault::PortLost), text);
     emit signaSerialportStateChanged(false);
 }
 
@@ -421,7 +447,9 @@ void SerialWork::abandonLine()
 void SerialWork::dropQueue()
 {
     QMutexLocker lock(&m_mutex);
-    m_queue.clear();
+    // The frame on the line is given up with the queue.
+    m_droppedUpTo = qMax(m_droppedUpTo.load(), m_currentTag);
+    clearQueueLocked();
     m_busy = false;
 }
 
@@ -446,7 +474,9 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         stopResponseTimer();
         m_awaiting = false;
         dropQueue(); // before the report, for the same reason as on a time-out
-        emit signaShowMesgbox(tr("id不符"));
+        const QString text = tr("id不符");
+        emit signaShowMesgbox(text);
+        emit signalLineFault(int(LineFault::OutOfTurn), text);
         emit signaleStopTimer();
         return;
     }
@@ -468,7 +498,8 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
             // before the result is reported, unless it goes on itself below
             // (then the empty queue finishes the operation).
             QMutexLocker lock(&m_mutex);
-            m_queue.clear();
+            m_droppedUpTo = qMax(m_droppedUpTo.load(), m_currentTag);
+            clearQueueLocked();
             if (!goOn)
                 m_busy = false;
         }
@@ -478,6 +509,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     // the window. The reports then follow back to back, so the window's
     // thread wakes once for all of them rather than once for each.
     const QByteArray answeredFrame = m_currentFrame;
+    const quint32 answeredTag = m_currentTag;
     const Step next = goOn ? writeNext() : Step::Nothing;
     if (timerWasRunning)
         emit signaleStopTimer();
@@ -485,20 +517,20 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
         emit signalShowChannelCountDefault();
     emit signalOperationResult(f.cmd, f.subCmd, result);
     if (result == cmd::result::Ok)
-        route(f, answeredFrame);
+        route(f, answeredFrame, answeredTag);
     if (next == Step::Wrote)
         emit signaleStartTimer();
     else if (next == Step::QueueEmpty)
         emit signalCMDAllFinshed();
 }
 
-void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame)
+void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame, quint32 tag)
 {
     const routing::Route r = routing::routeFor(f.cmd, f.subCmd);
     const QVector<uchar> &p = f.payload;
     switch (r.target) {
     case routing::Target::None:
-        return;
+        break;
     case routing::Target::CfgRead:
         emit signalShowCfgCmdReadData(r.kind, p);
         break;
@@ -532,5 +564,6 @@ void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame)
         }
         break;
     }
-    emit signalAnswer(f.cmd, f.subCmd, p);
+    const int dataBytes = qMax(0, answeredFrame.size() - frame::kOverhead);
+    emit signalAnswer(f.cmd, f.subCmd, p, answeredFrame.mid(8, dataBytes), tag);
 }

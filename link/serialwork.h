@@ -34,7 +34,16 @@ public:
         uchar cmd = 0;
         uchar subCmd = 0;
         QByteArray payload;
+        // Whoever submitted the frame: comes back with its answer
+        // (signalAnswer) so that the answer reaches the request's own
+        // handler. 0: nobody in particular.
+        quint32 tag = 0;
     };
+
+    // Why the worker dropped what was on the line and queued (with
+    // signalLineFault).
+    enum class LineFault { NoAnswer, OutOfTurn, PortLost, OpenFailed };
+    Q_ENUM(LineFault)
 
     // How long a written frame may wait for its accepted answer.
     static constexpr int kResponseTimeoutMs = 3000;
@@ -89,6 +98,14 @@ public:
     LinkTap *linkTap() { return &m_tap; }
 
     bool isPortOpen() const { return m_open.load(); }
+    // The largest tag among the frames dropped so far (on the line or
+    // queued) by a refusal, a fault or a closed port: an operation with
+    // tags up to this one has ended; one submitted since has larger tags.
+    quint32 droppedUpTo() const { return m_droppedUpTo.load(); }
+    // "请先连接助听器": what a submit on a closed port is told.
+    static QString portNotOpenText();
+    // "设备无响应": what a frame without an answer within the time-out is told.
+    static QString noAnswerText();
     quint16 sequenceCounter() const;
     int queuedCount() const;
     bool isBusy() const;
@@ -123,10 +140,14 @@ signals:
     void signalFlashData(QString text, int type);
     void signalCMDWriteFinshed(int size, int nBarType);
     void signalShowChannelCountDefault();
-    // Every accepted answer with result 0 to a command the routing table
-    // knows, besides the routed signal above: group, subcommand and the whole
-    // payload (result code first), for dispatch by (group, subcommand).
-    void signalAnswer(uchar cmd, uchar subCmd, QVector<uchar> payload);
+    // Every accepted answer with result 0, whether a fixed signal above
+    // routes its command or not: group, subcommand, the whole payload (result
+    // code first), the payload of the request it answers and that request's
+    // tag, so that it reaches the handler of the request it answers.
+    void signalAnswer(uchar cmd, uchar subCmd, QVector<uchar> payload, QByteArray request, quint32 tag);
+    // The worker dropped the frame on the line and the rest of the queue for
+    // `fault`; `text` is the message signaShowMesgbox shows for it.
+    void signalLineFault(int fault, QString text);
     void signaSerialportStateChanged(bool state);
     void signalInitUIData(bool isOpen);
     void signaShowMesgbox(QString text);
@@ -149,7 +170,14 @@ private:
     QByteArray buildLocked(uchar cmd, uchar subCmd, const QByteArray &payload);
     // With the mutex held: appends to the queue and says whether a write must
     // be scheduled (the worker was idle).
-    bool enqueueLocked(const QList<QByteArray> &frames);
+    struct Queued
+    {
+        QByteArray frame;
+        quint32 tag = 0;
+    };
+    bool enqueueLocked(const QList<Queued> &frames);
+    // With the mutex held: the queue is dropped; remembers its tags.
+    void clearQueueLocked();
     void scheduleWrite();
     void endBatch();
     // The send-next step. reportFinished: emit signalCMDAllFinshed when the
@@ -163,7 +191,7 @@ private:
     void handleResponse(const ReceivedFrame &f, quint16 receivedSeq);
     // answeredFrame: the request this answer belongs to (a transfer
     // acknowledgement reports its size).
-    void route(const ReceivedFrame &f, const QByteArray &answeredFrame);
+    void route(const ReceivedFrame &f, const QByteArray &answeredFrame, quint32 tag);
     // Ends the wait for the frame on the line: stops the timer.
     bool stopResponseTimer();
     void dropQueue();
@@ -183,16 +211,17 @@ private:
 
     mutable QMutex m_mutex; // guards m_seq, m_queue, m_busy, m_batchDepth, m_staged
     quint16 m_seq = frame::kFirstSequenceSeed;
-    QList<QByteArray> m_queue;
+    QList<Queued> m_queue;
     // A frame is on the line, or a write of the queue's head is scheduled.
     bool m_busy = false;
     int m_batchDepth = 0;
-    QList<QByteArray> m_staged;
+    QList<Queued> m_staged;
 
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_timerRunning{false};
     std::atomic<bool> m_reportCfgAllUnsupported{true};
     std::atomic<int> m_timeoutMs{kResponseTimeoutMs};
+    std::atomic<quint32> m_droppedUpTo{0};
 
     // Worker thread only from here on.
     // A frame is written and its result not settled yet (answer, id
@@ -204,6 +233,7 @@ private:
     // Its answer may still come, late, and must not be taken for a result.
     int m_abandonedSeq = -1;
     QByteArray m_currentFrame;
+    quint32 m_currentTag = 0;
     DevStatus m_devStatus = DevStatus::Unknown;
     bool m_pumping = false;
 };

@@ -41,10 +41,8 @@ AccessPanel::AccessPanel(DeviceSession *session, const Widgets &w, QObject *pare
     connect(m_w.newPassword, &QLineEdit::textChanged, this, &AccessPanel::changePasswordEdited);
     m_w.permissionStatus->setText(ops::access::noPermissionText());
 
-    session->onAnswer(cmd::Update, cmd::update::ObtainPermission, this,
-                      [this](const QVector<uchar> &) { showPermissionResult(ops::access::kObtainedKind); });
-    session->onAnswer(cmd::Update, cmd::update::ClearPassword, this,
-                      [this](const QVector<uchar> &) { showPermissionResult(ops::access::kClearedKind); });
+    m_answers.on(cmd::Update, cmd::update::ObtainPermission, [this](const QVector<uchar> &) { showPermissionResult(ops::access::kObtainedKind); });
+    m_answers.on(cmd::Update, cmd::update::ClearPassword, [this](const QVector<uchar> &) { showPermissionResult(ops::access::kClearedKind); });
     // The device drops a permission with the connection that obtained it.
     connect(session, &DeviceSession::portStateChanged, this, [this](bool open) {
         if (!open)
@@ -60,7 +58,7 @@ void AccessPanel::sendSingle(int operation, const QString &password, const QStri
         m_session->showError(request.error);
         return;
     }
-    m_session->send(cmd::Update, ops::access::subCommand(op), request.payload);
+    m_session->submit({m_answers.request(cmd::Update, ops::access::subCommand(op), request.payload)});
 }
 
 void AccessPanel::setInitialPassword()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/devicesession.h"
+
 #include <QJsonObject>
 #include <QObject>
 
@@ -58,5 +60,7 @@ private:
     void sendSingle(int operation, const QString &password, const QString &levelText);
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     Widgets m_w;
 };

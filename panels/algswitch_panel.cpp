@@ -30,28 +30,30 @@ AlgSwitchPanel::AlgSwitchPanel(DeviceSession *session, const Widgets &w, QObject
     }
 
     using namespace cmd;
-    session->onAnswer(Control, control::ReadAlgSwitches, this, [this](const QVector<uchar> &p) {
+    m_answers.on(Control, control::ReadAlgSwitches, [this](const QVector<uchar> &p) {
         const auto v = routing::ctrlValues(control::ReadAlgSwitches, p);
         showStageBytes({v.left, v.right});
     });
-    session->onAnswer(Control, control::ReadParamSet, this, [this](const QVector<uchar> &p) {
+    m_answers.on(Control, control::ReadParamSet, [this](const QVector<uchar> &p) {
         showParamSet(routing::ctrlValues(control::ReadParamSet, p).left);
     });
 }
 
 DeviceRequests AlgSwitchPanel::switchReadRequests() const
 {
-    return {{cmd::Control, cmd::control::ReadAlgSwitches, {}}};
+    return {m_answers.request(cmd::Control, cmd::control::ReadAlgSwitches)};
 }
 
 DeviceRequests AlgSwitchPanel::paramSetReadRequests() const
 {
-    return {{cmd::Control, cmd::control::ReadParamSet, {}}, {cmd::Algorithm, cmd::alg::ReadChannelCount, {}}};
+    // The channel count is one of the device's facts: its answer needs no
+    // handler here.
+    return {m_answers.request(cmd::Control, cmd::control::ReadParamSet), {cmd::Algorithm, cmd::alg::ReadChannelCount}};
 }
 
 void AlgSwitchPanel::showStageBytes(ops::StageBytes bytes)
 {
-    m_session->setStageBytes(bytes);
+    m_shown = bytes;
     for (int s = 0; s < ops::kStageCount; ++s) {
         const bool enabled = ops::stageEnabled(bytes, Stage(s));
         m_w.switches.at(s)->setEnabled(enabled);
@@ -73,9 +75,9 @@ void AlgSwitchPanel::switchFlipped(SwitchButton *sw, bool checked)
         m_session->showInformation(tr("请先连接助听器"));
         return;
     }
-    const ops::StageBytes after = ops::flipStage(m_session->stageBytes(), *stage, checked);
+    const ops::StageBytes after = ops::flipStage(m_shown, *stage, checked);
     if (m_session->submit({{cmd::Control, cmd::control::SetAlgSwitches, after.payload()},
-                           {cmd::Control, cmd::control::ReadAlgSwitches, {}}})
+                           m_answers.request(cmd::Control, cmd::control::ReadAlgSwitches)})
         != 0) {
         // Refused (the worker has shown why): keep bytes and switch as the
         // device last had them.

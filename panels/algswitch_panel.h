@@ -44,6 +44,11 @@ public:
 
 private:
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
+    // The stage bytes the switches show: the device's, or what was just
+    // asked of it until its read-back answers.
+    ops::StageBytes m_shown;
     Widgets m_w;
     std::function<DeviceRequests()> m_reload;
 };

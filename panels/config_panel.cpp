@@ -79,7 +79,7 @@ ConfigPanel::ConfigPanel(DeviceSession *session, const Widgets &w, QObject *pare
         {config::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, QT_TRANSLATE_NOOP("ConfigPanel", "音频补偿")},
     };
     for (const Answer &a : answers) {
-        session->onAnswer(Config, a.sub, this, [this, a](const QVector<uchar> &p) {
+        m_answers.on(Config, a.sub, [this, a](const QVector<uchar> &p) {
             if ((this->*a.show)(p))
                 return;
             // Refused whole: half a group from a cut answer would look like
@@ -206,8 +206,8 @@ void ConfigPanel::showAudioValues(const cfg::AudioCompensation &a)
 
 DeviceRequests ConfigPanel::volumeReadRequests() const
 {
-    return {{Config, config::ReadVolumeOperation, {}}, {Config, config::ReadVolumeKey, {}},
-            {Config, config::ReadKnob, {}}};
+    return {m_answers.request(Config, config::ReadVolumeOperation), m_answers.request(Config, config::ReadVolumeKey),
+            m_answers.request(Config, config::ReadKnob)};
 }
 
 DeviceRequests ConfigPanel::volumeWriteRequests() const
@@ -216,19 +216,19 @@ DeviceRequests ConfigPanel::volumeWriteRequests() const
     for (const cfg::Write &w : cfg::volumeWrites(volumeFromPanel()))
         out.append({Config, w.sub, w.payload});
     // The device may have moved the current volume into the new range.
-    out.append({Control, control::ReadVolume, {}});
+    out.append({Control, control::ReadVolume});
     return out;
 }
 
 DeviceRequests ConfigPanel::readAllRequests() const
 {
     DeviceRequests out = volumeReadRequests();
-    out.append({Config, config::ReadPickup, {}});
-    out.append({Config, config::ReadPlayback, {}});
+    out.append(m_answers.request(Config, config::ReadPickup));
+    out.append(m_answers.request(Config, config::ReadPlayback));
     if (m_models.read)
         out += m_models.read();
-    out.append({Config, config::ReadParamSetCount, {}});
-    out.append({Config, config::ReadAudioCompensation, {}});
+    out.append(m_answers.request(Config, config::ReadParamSetCount));
+    out.append(m_answers.request(Config, config::ReadAudioCompensation));
     return out;
 }
 
@@ -246,7 +246,7 @@ void ConfigPanel::writeVolume()
 
 int ConfigPanel::readPickup()
 {
-    return m_session->send(Config, config::ReadPickup);
+    return m_session->submit({m_answers.request(Config, config::ReadPickup)});
 }
 
 void ConfigPanel::writePickup()
@@ -261,7 +261,7 @@ void ConfigPanel::writePickup()
 
 int ConfigPanel::readPlayback()
 {
-    return m_session->send(Config, config::ReadPlayback);
+    return m_session->submit({m_answers.request(Config, config::ReadPlayback)});
 }
 
 void ConfigPanel::writePlayback()
@@ -276,7 +276,7 @@ void ConfigPanel::writePlayback()
 
 int ConfigPanel::readParamSetCount()
 {
-    return m_session->send(Config, config::ReadParamSetCount);
+    return m_session->submit({m_answers.request(Config, config::ReadParamSetCount)});
 }
 
 void ConfigPanel::writeParamSetCount()
@@ -317,7 +317,7 @@ void ConfigPanel::writeAll()
     op.append({Config, config::WritePlayback, cfg::playbackBlock(*playbackFromPanel())});
     op += models;
     op.append({Config, config::WriteParamSetCount, cfg::paramSetCountBlock(paramSetCountFromPanel())});
-    op.append({Config, config::ReadParamSetCount, {}});
+    op.append(m_answers.request(Config, config::ReadParamSetCount));
     op.append({Config, config::WriteAudioCompensation, cfg::audioCompensationBlock(audioFromPanel())});
     m_session->submit(op);
 }
@@ -347,7 +347,6 @@ bool ConfigPanel::showVolumeOperation(const QVector<uchar> &answer)
     if (!keys)
         return false;
     (*keys ? m_w.keyMode : m_w.knobMode)->setChecked(true);
-    m_session->setVolumeByKeys(*keys);
     return true;
 }
 
@@ -397,7 +396,6 @@ bool ConfigPanel::showParamSetCount(const QVector<uchar> &answer)
     const auto n = cfg::decodeParamSetCountAnswer(answer);
     if (!n)
         return false;
-    m_session->setParamSetCount(*n);
     selectNumber(m_w.paramSetCount, *n);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/config_codec.h"
+#include "link/commands.h"
 #include "session/devicesession.h"
 
 class QComboBox;
@@ -57,6 +58,7 @@ public:
     ConfigPanel(DeviceSession *session, const Widgets &w, QObject *parent = nullptr);
     void setModelPart(ModelPart part) { m_models = std::move(part); }
 
+
     // ---- values on the tab ----
     cfg::Volume volumeFromPanel() const;
     // Nothing while a gain field is empty or holds no valid gain.
@@ -78,6 +80,9 @@ public:
     // Volume, pickup, playback, models, parameter-set count, audio
     // compensation: what start-up and a configuration download end with.
     DeviceRequests readAllRequests() const;
+    // The read of one of the tab's configuration commands (group 0), with
+    // the handler that shows its answer.
+    DeviceRequest readRequest(uchar sub) const { return m_answers.request(cmd::Config, sub); }
 
     // ---- actions ----
     int readVolume();
@@ -113,6 +118,9 @@ private:
     QString playbackError() const;
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     Widgets m_w;
     ModelPart m_models;
+
 };

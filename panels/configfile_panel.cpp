@@ -120,8 +120,7 @@ int ConfigFilePanel::download()
         m_session->showError(tr("请选择一个配置文件"));
         return -1;
     }
-    const xfer::Route r = xfer::configRoute();
-    if (m_transfer->downloadParamFile(filehead::KindConfig, r.index, cmd::Update, r.start, r.data, path) != 0)
+    if (m_transfer->download({filehead::KindConfig, 0}, path) != 0)
         return -1;
     // Behind the file frames: the tab shows what the device now runs.
     return m_src.readAll();
@@ -135,8 +134,7 @@ void ConfigFilePanel::readBack()
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.
-    const xfer::Route r = xfer::configRoute();
-    m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+    m_transfer->startReadBack({filehead::KindConfig, 0});
 }
 
 void ConfigFilePanel::saveTo(QJsonObject &root) const

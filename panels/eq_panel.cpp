@@ -24,7 +24,7 @@ EqPanel::EqPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     , m_w(w)
 {
     buildBands();
-    session->onAnswer(cmd::Algorithm, cmd::alg::ReadEq, this, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, cmd::alg::ReadEq, [this](const QVector<uchar> &p) {
         if (!showEqPayload(algo::answerBody(p))) {
             qDebug() << "EQ answer too short:" << p.size() << "bytes";
             // A box, not the status strip: the queue's "操作成功" would cover it.
@@ -81,7 +81,7 @@ void EqPanel::buildBands()
 
 DeviceRequests EqPanel::readRequests() const
 {
-    return {{cmd::Algorithm, cmd::alg::ReadEq, {}}};
+    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadEq)};
 }
 
 QByteArray EqPanel::eqPayloadFromPanel() const
@@ -122,7 +122,7 @@ void EqPanel::write()
 {
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteEq, eqPayloadFromPanel()) != 0)
         return;
-    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::EQ))
+    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::EQ))
         m_session->showInformation(tr("请使FFT及EQ开关处于打开状态"));
 }
 

@@ -47,6 +47,8 @@ private:
     void buildBands();
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     Widgets m_w;
     QVector<CEQItemWidget *> m_bands;
     QVector<int> m_prevPos;

@@ -44,7 +44,7 @@ std::optional<QByteArray> FileHeadBuilder::buildFileHead(int kind, const QByteAr
     const QString code = keys.code.isEmpty() ? QString() : stored.value(keys.code).toString();
     // A firmware package carries the version the device runs, never a typed one.
     if (kind == filehead::KindFirmware)
-        version = m_session->firmwareVersion();
+        version = m_session->device()->firmwareVersion();
     dialog.setFields(version, code);
 
     if (Dialogs::exec(&dialog) != QDialog::Accepted)

@@ -38,8 +38,7 @@ FirmwarePanel::FirmwarePanel(DeviceSession *session, FileHeadBuilder *heads, Fil
     , m_transfer(transfer)
     , m_w(w)
 {
-    session->onAnswer(cmd::Update, cmd::update::ReadFirmwareHeader, this,
-                      [this](const QVector<uchar> &p) { headerAnswered(p); });
+    m_answers.on(cmd::Update, cmd::update::ReadFirmwareHeader, [this](const QVector<uchar> &p) { headerAnswered(p); });
     // A refused or lost header query leaves nothing to download.
     connect(session, &DeviceSession::queueStopped, this, [this] { m_awaitingHeader = false; });
 }
@@ -75,7 +74,7 @@ void FirmwarePanel::download()
     if (m_transfer->refuseWhileRunning())
         return;
     m_firmwarePath = m_w.path->text().trimmed();
-    if (m_session->send(cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0')) != 0)
+    if (m_session->submit({m_answers.request(cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0'))}) != 0)
         return;
     m_awaitingHeader = true;
     m_session->setTransferRunning(true);
@@ -89,25 +88,21 @@ void FirmwarePanel::headerAnswered(const QVector<uchar> &answer)
     const fw::HeaderAnswer head = fw::parseHeaderAnswer(answer);
     if (!head.ok)
         m_session->showError(xfer::noHeaderMessage());
-    // A package made now carries this version; none when the device has no
-    // header, which the header dialog then refuses.
-    m_session->setFirmwareVersion(head.version);
 
     // The query is answered: the download is the transfer now.
     m_session->setTransferRunning(false);
-    QString said;
-    const QMetaObject::Connection listen =
-        connect(m_session, &DeviceSession::errorShown, this, [&said](const QString &text) { said = text; });
-    const int queued = m_transfer->downloadParamFile(filehead::KindFirmware, 0, cmd::Update,
-                                                     cmd::update::FirmwareStart, cmd::update::FirmwareData,
-                                                     m_firmwarePath);
-    disconnect(listen);
+    Outcome refused;
+    const int queued = m_transfer->download({filehead::KindFirmware, 0}, m_firmwarePath,
+                                            [&refused](const Outcome &o) {
+                                                if (!o.ok())
+                                                    refused = o;
+                                            });
     if (queued == 0)
         return;
     // The header query's queue ends right after this answer; what stopped
     // the import must stay on screen instead of "操作成功".
-    if (!said.isEmpty())
-        m_session->showErrorAtEnd(said);
+    if (!refused.message.isEmpty())
+        m_session->failAtEnd(refused);
 
     QFile file(m_firmwarePath);
     if (file.open(QIODevice::ReadOnly) && filehead::check(file.readAll(), filehead::KindFirmware)
@@ -148,7 +143,7 @@ void FirmwarePanel::makeProductionPackage()
     if (target.isEmpty())
         return;
     if (!pfile::saveWholeFile(target, *header + image)) {
-        m_session->showErrorAtEnd(pfile::writeFailedMessage(target));
+        m_session->failAtEnd(Outcome::fileRefused(pfile::writeFailedMessage(target)));
         return;
     }
     m_w.path->setText(target);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/devicesession.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -48,6 +50,8 @@ private:
     void headerAnswered(const QVector<uchar> &answer);
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     FileHeadBuilder *m_heads;
     FileTransfer *m_transfer;
     Widgets m_w;

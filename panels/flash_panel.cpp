@@ -67,9 +67,8 @@ FlashPanel::FlashPanel(DeviceSession *session, const Widgets &w, QObject *parent
     }
     connect(m_w.protect, &SwitchButton::checkedChanged, this, &FlashPanel::protectSwitched);
 
-    session->onAnswer(Update, update::FlashRead, this, [this](const QVector<uchar> &p) { answerRead(p); });
-    session->onAnswer(Update, update::FlashVerify, this,
-                      [this](const QVector<uchar> &p) { showFlashData(flash::verifyResultText(p), 4); });
+    m_answers.on(Update, update::FlashRead, [this](const QVector<uchar> &p) { answerRead(p); });
+    m_answers.on(Update, update::FlashVerify, [this](const QVector<uchar> &p) { showFlashData(flash::verifyResultText(p), 4); });
 
     connect(session, &DeviceSession::queueStopped, this,
             [this](const QString &why) { abandonReads(why.isEmpty() ? portClosedText() : why); });
@@ -114,7 +113,7 @@ bool FlashPanel::startRead(Destination dest, const flash::Operation &op, Read re
     DeviceRequests frames;
     frames.reserve(op.payloads.size());
     for (const QByteArray &p : op.payloads)
-        frames.append({Update, update::FlashRead, p});
+        frames.append(m_answers.request(Update, update::FlashRead, p));
     if (m_session->submit(frames) != 0) {
         // The port is not open (the worker has said so); any frame queued
         // before the refusal goes with the port.
@@ -234,7 +233,7 @@ void FlashPanel::storeChunk(const QByteArray &bytes)
         if (read.file->write(out) != out.size()) {
             // The rest of its chunks are still on the way and are counted
             // off, so the reads behind it get their own.
-            m_session->showErrorAtEnd(flash::unwritableFileMessage(read.path, read.file->errorString()));
+            m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, read.file->errorString())));
             read.file->cancelWriting();
             read.discard = true;
         }
@@ -251,12 +250,12 @@ void FlashPanel::finishFile(Read &read)
         return;
     if (read.received != read.expected) {
         read.file->cancelWriting();
-        m_session->showErrorAtEnd(flash::readInterruptedMessage(read.path, read.received, read.expected,
-                                                                tr("数据长度不符")));
+        m_session->failAtEnd(Outcome::badAnswer(
+            flash::readInterruptedMessage(read.path, read.received, read.expected, tr("数据长度不符"))));
         return;
     }
     if (!read.file->commit()) {
-        m_session->showErrorAtEnd(flash::unwritableFileMessage(read.path, read.file->errorString()));
+        m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, read.file->errorString())));
         return;
     }
     qInfo().noquote() << "flash read saved:" << read.path << read.received << "bytes";
@@ -297,7 +296,7 @@ void FlashPanel::verify()
         return;
     }
     // A result left from another range must not pass for this one's.
-    if (m_session->send(Update, update::FlashVerify, op.payloads.first()) == 0)
+    if (m_session->submit({m_answers.request(Update, update::FlashVerify, op.payloads.first())}) == 0)
         m_w.verifyResult->setText(verifyIdleText());
 }
 

@@ -119,6 +119,8 @@ private:
     void regroup(QLineEdit *field);
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     Widgets m_w;
     QQueue<Read> m_reads;
     QString m_readDir;

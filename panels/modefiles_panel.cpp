@@ -46,11 +46,11 @@ ModeFilesPanel::ModeFilesPanel(DeviceSession *session, FileHeadBuilder *heads, F
         return Dialogs::getSaveFileName(m_w.dialogParent, tr("更新模式文件"), m_session->lastDirectory(),
                                         paramfiles::binFilter());
     });
-    connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int modeIndex, const QString &path) {
-        if (modeIndex < 0 || modeIndex >= m_w.paths.size())
+    connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int mode, const QString &path) {
+        if (!validMode(mode))
             return;
-        m_w.paths.at(modeIndex)->setText(path);
-        m_w.paths.at(modeIndex)->setToolTip(path);
+        m_w.paths.at(mode - 1)->setText(path);
+        m_w.paths.at(mode - 1)->setToolTip(path);
     });
     // The form's count applies from the start, not only once it changes.
     rowCountChanged(m_w.rowCount->currentText());
@@ -183,8 +183,7 @@ int ModeFilesPanel::download(int mode)
         m_session->showError(tr("请选择模式%1的文件").arg(mode));
         return -1;
     }
-    const xfer::Route r = *xfer::modeRoute(mode);
-    return m_transfer->downloadParamFile(filehead::KindMode, r.index, cmd::Update, r.start, r.data, path);
+    return m_transfer->download({filehead::KindMode, mode}, path);
 }
 
 void ModeFilesPanel::readBack(int mode)
@@ -198,8 +197,7 @@ void ModeFilesPanel::readBack(int mode)
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.
-    const xfer::Route r = *xfer::modeRoute(mode);
-    m_transfer->startReadBack(r.index, cmd::Update, r.readStart, r.readData);
+    m_transfer->startReadBack({filehead::KindMode, mode});
 }
 
 namespace {

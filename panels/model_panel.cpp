@@ -23,7 +23,7 @@ ModelPanel::ModelPanel(DeviceSession *session, const Widgets &w, const QString &
         connect(b, &ComboBoxCustom::signalComboBoxClicked, this, [this, c] { refresh(c); });
     }
 
-    session->onAnswer(cmd::Config, cmd::config::ReadDeviceModel, this, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Config, cmd::config::ReadDeviceModel, [this](const QVector<uchar> &p) {
         if (!showModelAnswer(p)) {
             qDebug() << "component model answer too short:" << p.size() << "bytes";
             m_session->showInformation(tr("设备返回的器件型号数据不完整，未更新显示"));
@@ -94,7 +94,7 @@ Block ModelPanel::modelBlockFromPanel() const
 
 DeviceRequests ModelPanel::readRequests() const
 {
-    return {{cmd::Config, cmd::config::ReadDeviceModel, {}}};
+    return {m_answers.request(cmd::Config, cmd::config::ReadDeviceModel)};
 }
 
 DeviceRequests ModelPanel::writeRequests(QString *error) const
@@ -157,7 +157,7 @@ void ModelPanel::showRecords(const Records &records)
     // kept to the end, the last message stays in the status strip instead
     // of the success that would follow it.
     for (const QString &message : mismatchMessages(checks))
-        m_session->showErrorAtEnd(message);
+        m_session->failAtEnd(Outcome::badAnswer(message));
 }
 
 bool ModelPanel::showModelAnswer(const QVector<uchar> &answer)

@@ -69,6 +69,8 @@ private:
     std::array<calib::ReadBackCheck, calib::kComponentCount> check(const calib::Records &records) const;
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     std::array<ComboBoxCustom *, calib::kComponentCount> m_boxes{};
     QString m_libraryDir;
     QStringList m_micModels;

@@ -34,14 +34,14 @@ NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent
     m_w.nrAmountText->setText(QString::number(m_w.nrAmount->value()));
 
     // An answer holding only the result code carries nothing to show.
-    session->onAnswer(cmd::Algorithm, cmd::alg::ReadNr, this, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, cmd::alg::ReadNr, [this](const QVector<uchar> &p) {
         const QByteArray body = algo::answerBody(p);
         if (!body.isEmpty() && !showNrPayload(body)) {
             qDebug() << "NR answer too short:" << p.size() << "bytes";
             m_session->showInformation(shortAnswerText(QStringLiteral("NR")));
         }
     });
-    session->onAnswer(cmd::Algorithm, cmd::alg::ReadNli, this, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, cmd::alg::ReadNli, [this](const QVector<uchar> &p) {
         const QByteArray body = algo::answerBody(p);
         if (!body.isEmpty() && !showNliPayload(body)) {
             qDebug() << "NLI answer too short:" << p.size() << "bytes";
@@ -52,12 +52,12 @@ NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent
 
 DeviceRequests NrNliPanel::nrReadRequests() const
 {
-    return {{cmd::Algorithm, cmd::alg::ReadNr, {}}};
+    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadNr)};
 }
 
 DeviceRequests NrNliPanel::nliReadRequests() const
 {
-    return {{cmd::Algorithm, cmd::alg::ReadNli, {}}};
+    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadNli)};
 }
 
 QByteArray NrNliPanel::nrPayloadFromPanel() const
@@ -114,7 +114,7 @@ void NrNliPanel::writeNr()
 {
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteNr, nrPayloadFromPanel()) != 0)
         return;
-    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NR))
+    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::NR))
         m_session->showInformation(tr("请使FFT及NR开关处于打开状态"));
 }
 
@@ -130,7 +130,7 @@ void NrNliPanel::writeNli()
     // Read back at once: the device's values and the level it measures now.
     if (m_session->submit(DeviceRequests{{cmd::Algorithm, cmd::alg::WriteNli, payload}} + nliReadRequests()) != 0)
         return;
-    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::NLI))
+    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::NLI))
         m_session->showInformation(tr("请使FFT及NLI开关处于打开状态"));
 }
 

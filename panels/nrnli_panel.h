@@ -49,5 +49,7 @@ public:
 
 private:
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
     Widgets m_w;
 };

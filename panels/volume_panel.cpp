@@ -41,31 +41,25 @@ VolumePanel::VolumePanel(DeviceSession *session, const Widgets &w, QObject *pare
 
     // The volume steps and mute switches mean something only while the
     // device is operated by keys; with a knob the group waits for keys again.
-    m_w.volumeGroup->setEnabled(session->volumeByKeys());
-    connect(session, &DeviceSession::volumeOperationReported, m_w.volumeGroup, &QWidget::setEnabled);
+    m_w.volumeGroup->setEnabled(session->device()->volumeByKeys());
+    connect(session->device(), &HearingAid::volumeOperationReported, m_w.volumeGroup, &QWidget::setEnabled);
 
-    using namespace cmd;
-    const auto ctrl = [](const QVector<uchar> &p, uchar sub) { return routing::ctrlValues(sub, p); };
-    session->onAnswer(Control, control::ReadVolume, this, [this, ctrl](const QVector<uchar> &p) {
-        const auto v = ctrl(p, control::ReadVolume);
-        showVolume(v.left, v.right);
-    });
-    session->onAnswer(Control, control::ReadMute, this, [this, ctrl](const QVector<uchar> &p) {
-        const auto v = ctrl(p, control::ReadMute);
-        showMute(v.left, v.right);
-    });
-    session->onAnswer(Control, control::ReadListeningMode, this,
-                      [this, ctrl](const QVector<uchar> &p) { showMode(ctrl(p, control::ReadListeningMode).left); });
+    // Whoever read them (a volume write on the configuration tab, a tone),
+    // the device's facts have them.
+    HearingAid *device = session->device();
+    connect(device, &HearingAid::volumeReported, this, &VolumePanel::showVolume);
+    connect(device, &HearingAid::muteReported, this, &VolumePanel::showMute);
+    connect(device, &HearingAid::listeningModeReported, this, &VolumePanel::showMode);
 }
 
 DeviceRequests VolumePanel::volumeReadRequests() const
 {
-    return {{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadMute, {}}};
+    return {DeviceRequest(cmd::Control, cmd::control::ReadVolume), DeviceRequest(cmd::Control, cmd::control::ReadMute)};
 }
 
 DeviceRequests VolumePanel::modeReadRequests() const
 {
-    return {{cmd::Control, cmd::control::ReadListeningMode, {}}};
+    return {DeviceRequest(cmd::Control, cmd::control::ReadListeningMode)};
 }
 
 QList<QRadioButton *> VolumePanel::modeButtons() const
@@ -89,7 +83,7 @@ void VolumePanel::sendVolumeStep(uchar subCmd)
 {
     const uchar mask = ops::channelMask(m_w.leftEar->isChecked(), m_w.rightEar->isChecked());
     m_session->submit({{cmd::Control, subCmd, QByteArray(1, char(mask))},
-                       {cmd::Control, cmd::control::ReadVolume, {}}});
+                       DeviceRequest(cmd::Control, cmd::control::ReadVolume)});
 }
 
 void VolumePanel::volumeUp()
@@ -112,7 +106,7 @@ void VolumePanel::muteSwitched(SwitchButton *flipped, bool checked)
     }
     const uchar mask = ops::muteMask(m_w.leftMute->isChecked(), m_w.rightMute->isChecked());
     if (m_session->submit({{cmd::Control, cmd::control::SetMute, QByteArray(1, char(mask))},
-                           {cmd::Control, cmd::control::ReadMute, {}}})
+                           DeviceRequest(cmd::Control, cmd::control::ReadMute)})
             != 0
         && flipped) {
         // The port went away between the check and the send: the worker has
@@ -142,7 +136,7 @@ void VolumePanel::modeClicked(QAbstractButton *clicked)
     if (!mode)
         return;
     if (m_session->submit({{cmd::Control, cmd::control::SetListeningMode, QByteArray(1, char(*mode))},
-                           {cmd::Control, cmd::control::ReadListeningMode, {}}})
+                           DeviceRequest(cmd::Control, cmd::control::ReadListeningMode)})
         != 0) {
         restoreRememberedMode();
         return;

@@ -51,6 +51,7 @@ private:
     QList<QRadioButton *> modeButtons() const;
 
     DeviceSession *m_session;
+
     Widgets m_w;
     // Mode button object name -> checked when a mode change was last accepted.
     QHash<QString, bool> m_modeRemembered;

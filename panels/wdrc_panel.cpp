@@ -16,6 +16,7 @@
 #include "widgets/cwdrcitemwidget.h"
 #include "widgets/rubberscrollarea.h"
 
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -156,13 +157,16 @@ WdrcPanel::WdrcPanel(DeviceSession *session, const Widgets &w, QObject *parent)
 
     using namespace cmd::alg;
     for (uchar sub : {ReadWdrcAll, ReadWdrcCt, ReadWdrcCr, ReadWdrcGain, ReadWdrcMpo, ReadWdrcTimes}) {
-        session->onAnswer(cmd::Algorithm, sub, this,
-                          [this, sub](const QVector<uchar> &p) { showAnswer(sub, p); });
+        m_answers.on(cmd::Algorithm, sub, [this, sub](const QVector<uchar> &p) { showAnswer(sub, p); });
     }
-    session->onAnswer(cmd::Algorithm, ReadChannelCount, this,
-                      [this](const QVector<uchar> &p) { showChannelCount(p); });
-    connect(session, &DeviceSession::channelCountDefaulted, this, &WdrcPanel::showChannelCountDefault);
-    connect(session, &DeviceSession::portOpened, this, [this] { redrawChart(0); });
+    // Whoever asked for the channel count (a download, a set change), the
+    // device's facts have it; the rows follow.
+    connect(session->device(), &HearingAid::channelCountReported, this, &WdrcPanel::showChannelCount);
+    connect(session->device(), &HearingAid::channelCountDefaulted, this, &WdrcPanel::showChannelCountDefault);
+    connect(session, &DeviceSession::portOpened, this, [this] {
+        m_unsupportedCountReported = false;
+        redrawChart(0);
+    });
     connect(session, &DeviceSession::portClosing, this, [this] { m_w.channelCount->setEnabled(true); });
 }
 
@@ -225,7 +229,7 @@ DeviceRequests WdrcPanel::channelCountRequest() const
 
 DeviceRequests WdrcPanel::readRequests() const
 {
-    return channelCountRequest() + DeviceRequests{{cmd::Algorithm, cmd::alg::ReadWdrcAll, {}}};
+    return channelCountRequest() + DeviceRequests{m_answers.request(cmd::Algorithm, cmd::alg::ReadWdrcAll)};
 }
 
 QVector<CWDRCItemWidget *> WdrcPanel::rowsInUse() const
@@ -298,7 +302,7 @@ void WdrcPanel::writeAll()
         m_session->showError(tr("请输入正确WDRC的时间参数"));
         return;
     }
-    if (m_w.channelCount->currentText().toInt() != m_session->channelCount()) {
+    if (m_w.channelCount->currentText().toInt() != m_session->device()->channelCount()) {
         // The rows do not match what the device runs: a block built from them
         // would leave some of its channels at zero (or carry channels it does
         // not have). Ask for the count, which puts the rows right, and let the
@@ -311,7 +315,7 @@ void WdrcPanel::writeAll()
     }
     if (m_session->send(cmd::Algorithm, cmd::alg::WriteWdrcAll, wdrcAllBlockFromPanel()) != 0)
         return;
-    if (!m_session->stageOn(ops::Stage::FFT) || !m_session->stageOn(ops::Stage::WDRC))
+    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::WDRC))
         m_session->showInformation(tr("请使FFT及WDRC开关处于打开状态"));
 }
 
@@ -320,7 +324,7 @@ void WdrcPanel::readSeparate()
     using namespace cmd::alg;
     DeviceRequests op;
     for (uchar sub : {ReadWdrcTimes, ReadWdrcCt, ReadWdrcCr, ReadWdrcGain, ReadWdrcMpo})
-        op.append({cmd::Algorithm, sub, {}});
+        op.append(m_answers.request(cmd::Algorithm, sub));
     m_session->submit(op);
 }
 
@@ -351,23 +355,19 @@ void WdrcPanel::timeEdited()
 
 void WdrcPanel::showChannelCountDefault()
 {
-    m_session->setChannelCount(algo::kMaxWdrcChannels);
     m_w.channelCount->setCurrentText(QString::number(algo::kMaxWdrcChannels));
     m_w.channelCount->setEnabled(false);
 }
 
-void WdrcPanel::showChannelCount(const QVector<uchar> &payload)
+void WdrcPanel::showChannelCount(int count)
 {
-    const std::optional<int> count = algo::decodeWdrcChannelCount(algo::answerBody(payload));
-    if (!count)
-        return;
-    m_session->setChannelCount(*count);
-    if (algo::isWdrcChannelCount(*count)) {
-        m_w.channelCount->setCurrentText(QString::number(*count));
-    } else if (m_session->takeUnsupportedCountReport(*count)) {
+    if (algo::isWdrcChannelCount(count)) {
+        m_w.channelCount->setCurrentText(QString::number(count));
+    } else if (!std::exchange(m_unsupportedCountReported, true)) {
         // No rows for such a count: the box keeps its choice, and since it
         // now differs from the device's count, write all refuses to send.
-        m_session->showInformation(tr("设备报告的通道数量%1不受支持").arg(*count));
+        // Said once per connection: the count comes with every query.
+        m_session->showInformation(tr("设备报告的通道数量%1不受支持").arg(count));
     }
     m_w.channelCount->setEnabled(false);
 }

@@ -84,11 +84,15 @@ signals:
 private:
     void buildRows();
     void showAnswer(uchar subCmd, const QVector<uchar> &payload);
-    void showChannelCount(const QVector<uchar> &payload);
+    void showChannelCount(int count);
     QVector<int> selectedChannels() const;
     void recordPreviousValues(int channel);
 
     DeviceSession *m_session;
+    // The handlers of the reads this panel sends.
+    AnswerHandlers m_answers{this};
+    // A count without rows is said once per connection.
+    bool m_unsupportedCountReported = false;
     Widgets m_w;
     WdrcCurveChart *m_chart = nullptr;
     // All 32 rows in channel order, whether in use or not.

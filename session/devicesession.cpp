@@ -10,46 +10,73 @@
 
 #include <utility>
 
+namespace {
+quint16 handlerKey(uchar cmd, uchar subCmd) { return quint16(cmd << 8 | subCmd); }
+} // namespace
+
+void AnswerHandlers::on(uchar cmd, uchar subCmd, AnswerHandler handler)
+{
+    Q_ASSERT_X(!m_handlers.contains(handlerKey(cmd, subCmd)), "AnswerHandlers::on",
+               "a second handler for one command");
+    m_handlers.insert(handlerKey(cmd, subCmd), std::move(handler));
+}
+
+DeviceRequest AnswerHandlers::request(uchar cmd, uchar subCmd, const QByteArray &payload) const
+{
+    return {cmd, subCmd, payload, m_handlers.value(handlerKey(cmd, subCmd)), m_context};
+}
+
 DeviceSession::DeviceSession(QObject *parent)
     : QObject(parent)
+    , m_device(new HearingAid(this))
 {
     qRegisterMetaType<QVector<uchar>>("QVector<uchar>");
-    qRegisterMetaType<ops::StageBytes>();
+    qRegisterMetaType<Outcome>();
 
     m_worker = new SerialWork;
     SerialWork *w = m_worker;
-    connect(w, &SerialWork::signaShowMesgbox, this, [this](const QString &text) {
-        emit errorShown(text);
-        // A lost answer, a wrong sequence number or a vanished port: the
-        // worker has dropped its queue. (An empty read leaves it running.)
-        if (m_worker && !m_worker->isBusy())
-            stopQueue(text);
+    connect(w, &SerialWork::signaShowMesgbox, this, &DeviceSession::errorShown);
+    connect(w, &SerialWork::signalLineFault, this, [this](int fault, const QString &text) {
+        Outcome outcome;
+        switch (SerialWork::LineFault(fault)) {
+        case SerialWork::LineFault::NoAnswer: outcome = Outcome::noAnswer(text); break;
+        case SerialWork::LineFault::OutOfTurn: outcome = Outcome::outOfTurn(text); break;
+        case SerialWork::LineFault::PortLost: outcome = Outcome::portLost(text); break;
+        case SerialWork::LineFault::OpenFailed:
+            // Nothing was under way.
+            emit openFailed(Outcome::noAnswer(text));
+            return;
+        }
+        // The worker has dropped its queue. If it is busy again, an operation
+        // sent since the report is under way: only the dropped ones end.
+        if (m_worker && m_worker->isBusy())
+            endOperations(outcome, m_worker->droppedUpTo());
+        else
+            stopQueue(outcome);
     });
     connect(w, &SerialWork::signaShowMesgboxDialog, this, &DeviceSession::informationShown);
     connect(w, &SerialWork::signaShowMegDevStatus, this, &DeviceSession::deviceStatusChanged);
     connect(w, &SerialWork::signalShowNoOper, this, [this] {
-        m_errorAtEnd.clear();
+        m_failAtEnd.reset();
         m_successAtEnd.clear();
         emit operationStarted();
     });
     connect(w, &SerialWork::signalCMDAllFinshed, this, &DeviceSession::queueEnded);
     connect(w, &SerialWork::signalCMDWriteFinshed, this, &DeviceSession::transferProgress);
-    connect(w, &SerialWork::signalShowChannelCountDefault, this, &DeviceSession::channelCountDefaulted);
     connect(w, &SerialWork::signalOperationResult, this, &DeviceSession::handleAnswerResult);
-    connect(w, &SerialWork::signalAnswer, this, &DeviceSession::dispatchAnswer);
+    connect(w, &SerialWork::signalAnswer, this, &DeviceSession::takeAnswer);
     connect(w, &SerialWork::signaSerialportStateChanged, this, [this](bool open) {
-        if (open)
-            m_unsupportedCountReported = false;
-        m_errorAtEnd.clear();
+        m_failAtEnd.reset();
         m_successAtEnd.clear();
         emit portStateChanged(open);
         if (!open)
-            stopQueue(QString());
+            stopQueue(Outcome::portLost(QString()));
     });
     connect(w, &SerialWork::signalInitUIData, this, [this](bool isOpen) {
         if (!isOpen)
             return;
-        setChannelCount(4);
+        // A device not heard yet: maybe another one than before.
+        m_device->reset();
         emit portOpened();
     });
 
@@ -92,9 +119,31 @@ void DeviceSession::closePort()
     QMetaObject::invokeMethod(m_worker, "slotCloseSerial", Qt::QueuedConnection);
 }
 
-int DeviceSession::submit(const DeviceRequests &frames)
+int DeviceSession::submit(const DeviceRequests &frames, Completion done)
 {
-    return m_worker->submit(frames);
+    if (frames.isEmpty()) {
+        if (done)
+            done(Outcome::success());
+        return 0;
+    }
+    QVector<SerialWork::Request> out;
+    out.reserve(frames.size());
+    const quint32 first = m_nextTag + 1;
+    for (const DeviceRequest &r : frames) {
+        const quint32 tag = ++m_nextTag;
+        out.append({r.cmd, r.subCmd, r.payload, tag});
+        if (r.answered)
+            m_pending.insert(tag, Pending{r.answered, r.context, !r.context.isNull()});
+    }
+    if (m_worker->submit(out) != 0) {
+        for (quint32 t = first; t <= m_nextTag; ++t)
+            m_pending.remove(t);
+        if (done)
+            done(Outcome::noAnswer(SerialWork::portNotOpenText()));
+        return -1;
+    }
+    m_operations.append(Operation{first, std::move(done)});
+    return 0;
 }
 
 int DeviceSession::send(uchar cmd, uchar subCmd, const QByteArray &payload)
@@ -102,30 +151,25 @@ int DeviceSession::send(uchar cmd, uchar subCmd, const QByteArray &payload)
     return submit({{cmd, subCmd, payload}});
 }
 
-void DeviceSession::onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHandler handler)
+void DeviceSession::takeAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload, const QByteArray &request,
+                               quint32 tag)
 {
-    m_handlers.insert(key(cmd, subCmd), Handler{context, std::move(handler)});
+    m_device->takeAnswer(cmd, subCmd, request, payload);
+    emit answered(cmd, subCmd, payload);
+    const auto it = m_pending.find(tag);
+    if (it == m_pending.end())
+        return;
+    const Pending p = *it;
+    m_pending.erase(it);
+    if (p.guarded && !p.context)
+        return;
+    p.answered(payload);
 }
 
-void DeviceSession::divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
-                                  AnswerHandler handler)
+void DeviceSession::deliverAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
 {
-    m_diversions.insert(key(cmd, subCmd), Diversion{context, std::move(active), std::move(handler)});
-}
-
-void DeviceSession::dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
-{
-    const auto diverted = m_diversions.constFind(key(cmd, subCmd));
-    if (diverted != m_diversions.constEnd() && diverted->context && diverted->active()) {
-        // A copy: the handler may open a dialog whose event loop registers more.
-        const AnswerHandler call = diverted->call;
-        call(payload);
-        return;
-    }
-    const auto it = m_handlers.constFind(key(cmd, subCmd));
-    if (it == m_handlers.constEnd() || !it->context)
-        return;
-    it->call(payload);
+    m_device->takeAnswer(cmd, subCmd, QByteArray(), payload);
+    emit answered(cmd, subCmd, payload);
 }
 
 void DeviceSession::showError(const QString &text)
@@ -143,15 +187,38 @@ void DeviceSession::showSuccess()
     emit successShown(QString());
 }
 
-void DeviceSession::showErrorAtEnd(const QString &text)
+void DeviceSession::failAtEnd(const Outcome &outcome)
 {
-    emit errorShown(text);
-    m_errorAtEnd = text;
+    emit errorShown(outcome.message);
+    m_failAtEnd = outcome;
 }
 
 void DeviceSession::resetProgress()
 {
     emit progressReset();
+}
+
+void DeviceSession::endOperations(const Outcome &outcome, quint32 upToTag)
+{
+    // The handlers of frames that will never be answered go with them.
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.key() <= upToTag)
+            it = m_pending.erase(it);
+        else
+            ++it;
+    }
+    QVector<Operation> ended;
+    for (int i = 0; i < m_operations.size();) {
+        if (m_operations.at(i).firstTag <= upToTag)
+            ended.append(m_operations.takeAt(i));
+        else
+            ++i;
+    }
+    // Last: a completion may submit the next operation.
+    for (const Operation &op : qAsConst(ended)) {
+        if (op.done)
+            op.done(outcome);
+    }
 }
 
 void DeviceSession::queueEnded()
@@ -162,62 +229,37 @@ void DeviceSession::queueEnded()
     // under way reports when it really ends.
     if (m_awaitingMore || (m_worker && m_worker->isBusy()))
         return;
+    // What ends here is what was submitted until now: the reports below may
+    // start the next operation (a check after a download).
+    const quint32 upTo = m_nextTag;
     m_transferRunning = false;
     // An error held for the end takes the place of the success: the frames
     // went through, but what the console made of them did not.
-    if (!m_errorAtEnd.isEmpty()) {
+    Outcome outcome = Outcome::success();
+    if (m_failAtEnd) {
         m_successAtEnd.clear();
-        emit errorShown(std::exchange(m_errorAtEnd, QString()));
+        outcome = *std::exchange(m_failAtEnd, std::nullopt);
+        emit errorShown(outcome.message);
     } else {
         emit operationFinished();
-        if (!m_successAtEnd.isEmpty())
-            emit successShown(std::exchange(m_successAtEnd, QString()));
+        if (!m_successAtEnd.isEmpty()) {
+            outcome.message = std::exchange(m_successAtEnd, QString());
+            emit successShown(outcome.message);
+        }
     }
     emit operationEnded();
+    endOperations(outcome, upTo);
 }
 
-void DeviceSession::stopQueue(const QString &why)
+void DeviceSession::stopQueue(const Outcome &outcome)
 {
     m_transferRunning = false;
     m_awaitingMore = false;
-    m_errorAtEnd.clear();
+    m_failAtEnd.reset();
     m_successAtEnd.clear();
-    emit queueStopped(why);
-}
-
-void DeviceSession::setChannelCount(int n)
-{
-    if (m_channelCount == n)
-        return;
-    m_channelCount = n;
-    emit channelCountChanged(n);
-}
-
-bool DeviceSession::takeUnsupportedCountReport(int count)
-{
-    Q_UNUSED(count)
-    if (m_unsupportedCountReported)
-        return false;
-    m_unsupportedCountReported = true;
-    return true;
-}
-
-void DeviceSession::setStageBytes(ops::StageBytes bytes)
-{
-    m_stages = bytes;
-    emit stageBytesChanged(bytes);
-}
-
-void DeviceSession::setParamSetCount(int n)
-{
-    m_paramSetCount = n;
-    emit paramSetCountChanged(n);
-}
-
-void DeviceSession::setVolumeByKeys(bool keys)
-{
-    m_volumeByKeys = keys;
-    emit volumeOperationReported(keys);
+    emit queueStopped(outcome.message);
+    emit stopped(outcome);
+    endOperations(outcome, m_worker ? m_worker->droppedUpTo() : m_nextTag);
 }
 
 void DeviceSession::clearReportCfgAllUnsupported()
@@ -229,10 +271,11 @@ void DeviceSession::clearReportCfgAllUnsupported()
 
 void DeviceSession::handleAnswerResult(uchar cmd, uchar subCmd, uchar result)
 {
+    m_device->takeResult(cmd, subCmd, result);
     emit answerResult(cmd, subCmd, result);
     const AnswerDecision d = decideAnswer(cmd, subCmd, result, m_reportCfgAllUnsupported);
     if (d.goOn)
         return;
     emit errorShown(d.message);
-    stopQueue(d.message);
+    stopQueue(Outcome::refused(result, d.message));
 }

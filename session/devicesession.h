@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/control_codec.h"
 #include "link/serialwork.h"
+#include "session/hearing_aid.h"
+#include "session/outcome.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,19 +12,68 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QThread;
 
-// One frame of an operation: what a panel asks the device.
-using DeviceRequest = SerialWork::Request;
+// Hands an answer's whole payload (result code first) to whoever asked.
+using AnswerHandler = std::function<void(const QVector<uchar> &payload)>;
+
+// One frame of an operation: what a panel asks the device, and what is done
+// with the answer to this very frame (a read's data). Requests carry their
+// own handlers, so two flows that send the same command never take each
+// other's answers.
+struct DeviceRequest
+{
+    DeviceRequest() = default;
+    DeviceRequest(uchar cmd, uchar subCmd, const QByteArray &payload = QByteArray(),
+                  AnswerHandler answered = AnswerHandler(), QObject *context = nullptr)
+        : cmd(cmd)
+        , subCmd(subCmd)
+        , payload(payload)
+        , answered(std::move(answered))
+        , context(context)
+    {
+    }
+
+    uchar cmd = 0;
+    uchar subCmd = 0;
+    QByteArray payload;
+    // Gets the successful answer to this frame; none for a write.
+    AnswerHandler answered;
+    // The handler is dropped with this object (none: kept as long as the
+    // session).
+    QPointer<QObject> context;
+};
 using DeviceRequests = QVector<DeviceRequest>;
 
+// A panel's reads: the handler of each command it reads, set once, and the
+// requests that carry it. Setting a second handler for one command is a
+// programming error, caught in debug builds.
+class AnswerHandlers
+{
+public:
+    explicit AnswerHandlers(QObject *context)
+        : m_context(context)
+    {
+    }
+    void on(uchar cmd, uchar subCmd, AnswerHandler handler);
+    // The request for (cmd, subCmd) with the handler set for it (none for a
+    // command without one).
+    DeviceRequest request(uchar cmd, uchar subCmd, const QByteArray &payload = QByteArray()) const;
+
+private:
+    QObject *m_context;
+    QHash<quint16, AnswerHandler> m_handlers;
+};
+
 // The connected hearing aid as every panel sees it. It owns the serial worker
-// and the thread it runs in, hands the device's answers to whoever asked for
-// them by (group, subcommand), and keeps what several panels must agree on:
-// the channel count, the stage bytes, the permission level, the parameter-set
-// count, how the volume is operated, the device's firmware version, transfer
-// totals and the last file.
+// and the thread it runs in and the device's facts (device()); it runs
+// operations: each frame's answer goes to the handler its request carries,
+// every answer also to the device's facts, and each operation ends with one
+// Outcome handed to its completion. It also keeps what belongs to the
+// console's work rather than to the device: transfer totals, the transfer
+// under way, the last folder and file.
 // Panels talk to each other only through here; none of it touches a widget.
 class DeviceSession : public QObject
 {
@@ -41,35 +91,29 @@ public:
     void openPort(const QString &port, int baudRate);
     void closePort();
 
+    // What the program knows of the device.
+    HearingAid *device() const { return m_device; }
+
     // One operation: its frames go out one after the other, and the first
     // refusal drops the rest. 0 = queued, -1 = not sent (the port is not
-    // open; the worker has said so).
-    int submit(const DeviceRequests &frames);
+    // open; the worker has said so). `done` is called once with how it
+    // ended: when its queue has run out (with the error held for the end,
+    // if any), or when it stopped; on -1 before submit returns.
+    int submit(const DeviceRequests &frames, Completion done = Completion());
     int send(uchar cmd, uchar subCmd, const QByteArray &payload = QByteArray());
 
-    // The handler gets every successful answer to (cmd, subCmd), whole
-    // payload, result code first. One handler per command; it is dropped
-    // with its context object.
-    using AnswerHandler = std::function<void(const QVector<uchar> &payload)>;
-    void onAnswer(uchar cmd, uchar subCmd, QObject *context, AnswerHandler handler);
-    // Hands an answer to its handler as if it had come off the line; the
-    // window's fixed answer slots and the file previews go through here.
-    void dispatchAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
-    // While `active()` holds, the answers to (cmd, subCmd) go to `handler`
-    // instead of the one registered with onAnswer: a query that borrows
-    // another panel's commands (the version query reads the transfers'
-    // header answers) takes their answers without that panel knowing. One
-    // diversion per command; it is dropped with its context object.
-    void divertAnswers(uchar cmd, uchar subCmd, QObject *context, std::function<bool()> active,
-                       AnswerHandler handler);
+    // The device's facts take an answer as if it had come off the line; the
+    // window's fixed answer slots go through here.
+    void deliverAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
 
     // Messages for the status strip (red) and the "提示" box.
     void showError(const QString &text);
     void showInformation(const QString &text);
-    // An error found in an answer while its operation goes on: shown now and
-    // shown again in place of the success once the operation has run out, so
-    // the later answers do not hide it. A new operation forgets it.
-    void showErrorAtEnd(const QString &text);
+    // A failure found in an answer while its operation goes on: its message
+    // shown now and shown again in place of the success once the operation
+    // has run out, so the later answers do not hide it, and the outcome the
+    // operation ends with. A new operation forgets it.
+    void failAtEnd(const Outcome &outcome);
     // "操作成功" for what the console did by itself (a file written or shown).
     void showSuccess();
     // A finding in green that takes the place of "操作成功" once the
@@ -78,37 +122,13 @@ public:
     void showSuccessAtEnd(const QString &text) { m_successAtEnd = text; }
     // What the console did next made good the error held for the end of
     // the operation: the queue's end reports as usual again.
-    void dropHeldError() { m_errorAtEnd.clear(); }
+    void dropHeldError() { m_failAtEnd.reset(); }
     // The progress bar back to 0, before a transfer.
     void resetProgress();
 
-    // ---- state shared by panels ----
-    // WDRC channel count the device runs with; 4 until it says otherwise.
-    int channelCount() const { return m_channelCount; }
-    void setChannelCount(int n);
-    // Reported once per connection: an unsupported count comes with every
-    // count query, and one box is enough.
-    bool takeUnsupportedCountReport(int count);
-
-    ops::StageBytes stageBytes() const { return m_stages; }
-    bool stageOn(ops::Stage stage) const { return m_stages.isOn(stage); }
-    void setStageBytes(ops::StageBytes bytes);
-
-    // Number of parameter sets the device reported (0 until it does).
-    int paramSetCount() const { return m_paramSetCount; }
-    void setParamSetCount(int n);
-
-    // How the device says its volume is operated: by keys (true, also until
-    // it has said anything) or by the rotary knob, which leaves the console's
-    // volume steps and mute switches without meaning.
-    bool volumeByKeys() const { return m_volumeByKeys; }
-    void setVolumeByKeys(bool keys);
-
-    QString firmwareVersion() const { return m_firmwareVersion; }
-    void setFirmwareVersion(const QString &version) { m_firmwareVersion = version; }
-
-    // True until the first configuration read-all or write-all: until then
-    // the device's "not supported" for audio compensation is reported.
+    // Whether result 0x05 to audio compensation stops an operation with a
+    // message: true until the first configuration read-all or write-all
+    // (that is the console's policy, the worker takes the same decision).
     bool reportCfgAllUnsupported() const { return m_reportCfgAllUnsupported; }
     void clearReportCfgAllUnsupported();
 
@@ -147,6 +167,8 @@ signals:
     void portOpened();
     // The technician asked for the port to be closed (it may already be).
     void portClosing();
+    // The port did not open; the message says why.
+    void openFailed(const Outcome &outcome);
 
     void errorShown(const QString &text);
     void informationShown(const QString &text);
@@ -156,6 +178,8 @@ signals:
     // The worker dropped what was queued: a refusal, a lost answer or a
     // closed port. `why` is the message shown for it (empty for a close).
     void queueStopped(const QString &why);
+    // The same, typed.
+    void stopped(const Outcome &outcome);
     void deviceStatusChanged(const QString &text);
     void operationStarted();
     void operationFinished();
@@ -166,43 +190,38 @@ signals:
     void answerResult(uchar cmd, uchar subCmd, uchar result);
     // A transfer chunk acknowledged (nBarType 1) or read (0).
     void transferProgress(int size, int nBarType);
-    // The device refused the channel-count query: it runs the full count.
-    void channelCountDefaulted();
-
-    void channelCountChanged(int count);
-    void stageBytesChanged(ops::StageBytes bytes);
-    void paramSetCountChanged(int count);
-    // Every report of the volume operation, changed or not.
-    void volumeOperationReported(bool keys);
+    // Every answer with result 0, after the device's facts have taken it and
+    // before its request's handler runs.
+    void answered(uchar cmd, uchar subCmd, const QVector<uchar> &payload);
 
 private:
     void queueEnded();
-    void stopQueue(const QString &why);
+    // Ends the operations whose frames the worker dropped with `outcome`.
+    void stopQueue(const Outcome &outcome);
+    void takeAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload, const QByteArray &request,
+                    quint32 tag);
+    void endOperations(const Outcome &outcome, quint32 upToTag);
 
-    struct Handler
+    struct Pending
     {
+        AnswerHandler answered;
         QPointer<QObject> context;
-        AnswerHandler call;
+        bool guarded = false; // a context was given: drop the handler with it
     };
-    static quint16 key(uchar cmd, uchar subCmd) { return quint16(cmd << 8 | subCmd); }
+    struct Operation
+    {
+        quint32 firstTag = 0;
+        Completion done;
+    };
 
     SerialWork *m_worker = nullptr;
     QThread *m_thread = nullptr;
-    QHash<quint16, Handler> m_handlers;
-    struct Diversion
-    {
-        QPointer<QObject> context;
-        std::function<bool()> active;
-        AnswerHandler call;
-    };
-    QHash<quint16, Diversion> m_diversions;
-
-    int m_channelCount = 4;
-    bool m_unsupportedCountReported = false;
-    ops::StageBytes m_stages;
-    int m_paramSetCount = 0;
-    bool m_volumeByKeys = true;
-    QString m_firmwareVersion;
+    HearingAid *m_device = nullptr;
+    quint32 m_nextTag = 0;
+    QHash<quint32, Pending> m_pending;
+    QVector<Operation> m_operations;
+    // Why the worker dropped its queue, from its fault report until the
+    // stop it causes.
     bool m_reportCfgAllUnsupported = true;
     int m_downloadTotal = 0;
     int m_readBackTotal = 0;
@@ -210,8 +229,6 @@ private:
     bool m_awaitingMore = false;
     QString m_lastDirectory;
     QString m_lastFile;
-    QString m_errorAtEnd;
+    std::optional<Outcome> m_failAtEnd;
     QString m_successAtEnd;
 };
-
-Q_DECLARE_METATYPE(ops::StageBytes)

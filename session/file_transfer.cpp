@@ -4,6 +4,7 @@
 #include "core/filekinds.h"
 #include "core/param_files.h"
 #include "link/commands.h"
+#include "link/serialwork.h"
 #include "session/devicesession.h"
 
 #include <QDateTime>
@@ -14,12 +15,6 @@
 #include <utility>
 
 namespace {
-
-
-QString nameOf(int kind, uchar modeIndex)
-{
-    return fileKindText(kind, modeIndex);
-}
 
 QByteArray dataOf(const QVector<uchar> &answer)
 {
@@ -34,20 +29,7 @@ FileTransfer::FileTransfer(DeviceSession *session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    using namespace cmd::update;
-    for (uchar start : {ConfigReadBackStart, ModeReadBackStart}) {
-        session->onAnswer(cmd::Update, start, this,
-                          [this, start](const QVector<uchar> &p) { readBackStarted(start, p); });
-    }
-    for (uchar data : {ConfigReadBackData, ModeReadBackData}) {
-        session->onAnswer(cmd::Update, data, this,
-                          [this, data](const QVector<uchar> &p) { readBackData(data, p); });
-    }
-    connect(session, &DeviceSession::queueStopped, this, [this](const QString &why) {
-        m_verifyPending = false;
-        if (m_readBack.active)
-            abandonReadBack(why);
-    });
+    connect(session, &DeviceSession::queueStopped, this, [this] { m_verifyPending = false; });
     // The download's frames and whatever was queued behind them have all
     // been answered: only now is the device done with the file. An error
     // held for the end (shown instead of the success) is not painted over
@@ -67,15 +49,20 @@ void FileTransfer::setVerifyAfterDownload(bool on)
         m_verifyPending = false;
 }
 
-int FileTransfer::startVerify()
+int FileTransfer::startVerify(Completion done)
 {
-    if (m_lastDownload.isEmpty() || (m_lastKind != filehead::KindConfig && m_lastKind != filehead::KindMode))
+    if (m_lastDownload.isEmpty()
+        || (m_lastFile.kind != filehead::KindConfig && m_lastFile.kind != filehead::KindMode)) {
+        if (done)
+            done(Outcome::badAnswer(QString()));
         return -1;
-    const xfer::Route r =
-        m_lastKind == filehead::KindConfig ? xfer::configRoute() : *xfer::modeRoute(m_lastIndex + 1);
-    if (startReadBack(r.index, m_lastGroup, r.readStart, r.readData, ReadBackTo::Memory) != 0)
+    }
+    // Its verdict is held for the end of the read-back's operation (the
+    // mismatch or the finding in green), so the read-back's outcome is the
+    // check's.
+    if (startReadBack(m_lastFile, ReadBackTo::Memory, std::move(done)) != 0)
         return -1;
-    m_verify = Verify{true, m_lastKind, m_lastIndex, nameOf(m_lastKind, m_lastIndex), m_lastDownload};
+    m_verify = Verify{true, m_lastFile, fileKindText(m_lastFile), m_lastDownload};
     return 0;
 }
 
@@ -88,25 +75,25 @@ void FileTransfer::readBackEndedForVerify(ReadBackOutcome outcome, const QByteAr
     case ReadBackOutcome::Kept:
         break;
     case ReadBackOutcome::Abandoned:
-        emit verifyEnded(v.kind, v.index, VerifyOutcome::Abandoned, m_readBackMessage);
+        emit verifyEnded(v.file.kind, v.file.mode, VerifyOutcome::Abandoned, m_readBackMessage);
         return;
     default:
         // Nothing, or nothing whole, came back of what the device
         // acknowledged: said in red already, at the end of the read-back.
-        emit verifyEnded(v.kind, v.index, VerifyOutcome::NotReadBack, m_readBackMessage);
+        emit verifyEnded(v.file.kind, v.file.mode, VerifyOutcome::NotReadBack, m_readBackMessage);
         return;
     }
     const QString mismatch = xfer::verifyMismatch(v.name, v.sent, file);
     if (!mismatch.isEmpty()) {
-        m_session->showErrorAtEnd(mismatch);
-        emit verifyEnded(v.kind, v.index, VerifyOutcome::Mismatch, mismatch);
+        m_session->failAtEnd(Outcome::mismatch(xfer::firstDifference(v.sent, file), mismatch));
+        emit verifyEnded(v.file.kind, v.file.mode, VerifyOutcome::Mismatch, mismatch);
         return;
     }
     const QString match = xfer::verifyMatchMessage(v.name);
     // A station's log keeps the good verdicts beside the red ones.
     qInfo().noquote() << "download verified:" << match;
     m_session->showSuccessAtEnd(match);
-    emit verifyEnded(v.kind, v.index, VerifyOutcome::Match, match);
+    emit verifyEnded(v.file.kind, v.file.mode, VerifyOutcome::Match, match);
 }
 
 bool FileTransfer::refuseWhileRunning()
@@ -117,80 +104,87 @@ bool FileTransfer::refuseWhileRunning()
     return true;
 }
 
-int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, uchar startSub, uchar dataSub,
-                                    const QString &path)
+int FileTransfer::refuse(const Completion &done, const QString &message, bool alsoInBox)
+{
+    m_session->showError(message);
+    if (alsoInBox)
+        m_session->showInformation(message);
+    if (done)
+        done(Outcome::fileRefused(message));
+    return -1;
+}
+
+int FileTransfer::download(const DeviceFile &target, const QString &path, Completion done)
 {
     // Before anything else: the progress and totals belong to the transfer
     // under way.
-    if (refuseWhileRunning())
-        return -1;
+    if (m_session->transferRunning())
+        return refuse(done, xfer::transferBusyMessage());
     m_session->resetProgress();
     m_session->setDownloadTotal(0);
     m_lastDownload.clear();
 
-    const QString name = nameOf(kind, modeIndex);
-    if (!QFileInfo::exists(path)) {
-        m_session->showError(tr("%1文件不存在").arg(name));
-        return -1;
-    }
+    const std::optional<xfer::Route> route = xfer::routeOf(target);
+    const QString name = fileKindText(target);
+    if (!route)
+        return refuse(done, tr("%1文件不合法，请重新选择").arg(name));
+    if (!QFileInfo::exists(path))
+        return refuse(done, tr("%1文件不存在").arg(name));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(tr("文件无法打开"));
-        return -1;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(done, tr("文件无法打开"));
     const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.isEmpty()) {
-        m_session->showError(tr("%1文件为空").arg(name));
-        return -1;
-    }
+    if (bytes.isEmpty())
+        return refuse(done, tr("%1文件为空").arg(name));
 
     QByteArray header;
     QByteArray body;
-    switch (filehead::check(bytes, uchar(kind), &header, &body)) {
+    switch (filehead::check(bytes, uchar(target.kind), &header, &body)) {
     case filehead::Check::Ok:
         break;
     case filehead::Check::NoHeader:
         // Also every file shorter than a header: nothing of it is sent.
-        m_session->showError(tr("%1文件不含文件头，请重新生成").arg(name));
-        return -1;
-    case filehead::Check::WrongKind: {
-        const QString text = tr("%1文件不合法，请重新选择").arg(name);
-        m_session->showError(text);
-        m_session->showInformation(text);
-        return -1;
-    }
-    case filehead::Check::Tampered: {
-        const QString text = tr("%1文件已篡改，请重新选择").arg(name);
-        m_session->showError(text);
-        m_session->showInformation(text);
-        return -1;
-    }
+        return refuse(done, tr("%1文件不含文件头，请重新生成").arg(name));
+    case filehead::Check::WrongKind:
+        return refuse(done, tr("%1文件不合法，请重新选择").arg(name), true);
+    case filehead::Check::Tampered:
+        return refuse(done, tr("%1文件已篡改，请重新选择").arg(name), true);
     }
 
-    if (kind == filehead::KindMode && !checkModeChannels(modeIndex, name, header, body))
-        return -1;
+    if (target.kind == filehead::KindMode) {
+        QString said;
+        const QMetaObject::Connection listen =
+            connect(m_session, &DeviceSession::errorShown, this, [&said](const QString &text) { said = text; });
+        const bool go = checkModeChannels(target.mode, name, header, body);
+        disconnect(listen);
+        if (!go) {
+            if (done)
+                done(Outcome::fileRefused(said));
+            return -1;
+        }
+    }
 
     m_session->setDownloadTotal(body.size());
     DeviceRequests op;
-    op.append({cmdGroup, startSub, xfer::downloadStartPayload(modeIndex, header, QDateTime::currentDateTime())});
+    op.append({cmd::Update, route->start,
+               xfer::downloadStartPayload(route->index, header, QDateTime::currentDateTime())});
     for (const QByteArray &chunk : xfer::dataPayloads(body))
-        op.append({cmdGroup, dataSub, chunk});
+        op.append({cmd::Update, route->data, chunk});
     op.append({cmd::Algorithm, cmd::alg::ReadChannelCount, {}});
-    if (m_session->submit(op) != 0)
+    if (m_session->submit(op, std::move(done)) != 0)
         return -1;
     m_lastDownload = header + body;
-    m_lastKind = kind;
-    m_lastIndex = modeIndex;
-    m_lastGroup = cmdGroup;
+    m_lastFile = target;
     m_session->setTransferRunning(true);
-    m_verifyPending = m_verifyAfterDownload && (kind == filehead::KindConfig || kind == filehead::KindMode);
+    m_verifyPending =
+        m_verifyAfterDownload && (target.kind == filehead::KindConfig || target.kind == filehead::KindMode);
     return 0;
 }
 
-bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByteArray &header, QByteArray &body)
+bool FileTransfer::checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body)
 {
-    switch (xfer::modeChannelCheck(body, m_session->channelCount())) {
+    switch (xfer::modeChannelCheck(body, m_session->device()->channelCount())) {
     case xfer::ChannelCheck::Go:
         return true;
     case xfer::ChannelCheck::Mismatch: {
@@ -220,40 +214,62 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
     }
     header = newHeader;
     body = newBody;
-    emit modeFileUpdated(modeIndex, path);
+    emit modeFileUpdated(mode, path);
     return true;
 }
 
-int FileTransfer::startReadBack(uchar index, uchar cmdGroup, uchar startSub, uchar dataSub, ReadBackTo to)
+int FileTransfer::startReadBack(const DeviceFile &target, ReadBackTo to, Completion done)
 {
-    if (refuseWhileRunning())
+    const std::optional<xfer::Route> route = xfer::routeOf(target);
+    if (m_session->transferRunning() || !route || !route->readBack) {
+        if (m_session->transferRunning())
+            m_session->showError(xfer::transferBusyMessage());
+        if (done)
+            done(Outcome::fileRefused(m_session->transferRunning() ? xfer::transferBusyMessage() : QString()));
         return -1;
-    const uchar kind =
-        startSub == xfer::configRoute().readStart ? uchar(filehead::KindConfig) : uchar(filehead::KindMode);
+    }
     m_session->setReadBackTotal(0);
     m_session->resetProgress();
-    if (m_session->send(cmdGroup, startSub, xfer::readBackStartPayload(index)) != 0)
+    const DeviceRequest start{cmd::Update, route->readStart, xfer::readBackStartPayload(route->index),
+                              [this](const QVector<uchar> &p) { readBackStarted(p); }, this};
+    if (m_session->submit({start}, [this](const Outcome &o) { readBackOperationEnded(o); }) != 0) {
+        if (done)
+            done(Outcome::noAnswer(SerialWork::portNotOpenText()));
         return -1;
+    }
     m_readBack = ReadBack();
     m_readBack.active = true;
-    m_readBack.kind = kind;
-    m_readBack.group = cmdGroup;
-    m_readBack.startSub = startSub;
-    m_readBack.dataSub = dataSub;
-    m_readBack.name = nameOf(kind, index);
+    m_readBack.file = target;
+    m_readBack.route = *route;
+    m_readBack.name = fileKindText(target);
     m_readBack.toFile = to == ReadBackTo::LastFile;
     m_readBack.target = m_readBack.toFile ? m_session->lastFile() : QString();
+    m_readBack.done = std::move(done);
     m_session->setTransferRunning(true);
     m_session->setAwaitingMore(true);
     return 0;
 }
 
-void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
+void FileTransfer::readBackOperationEnded(const Outcome &outcome)
+{
+    // The start frame's operation ends when everything the read-back asked
+    // for has been answered or dropped.
+    Completion done = std::exchange(m_readBack.done, Completion());
+    if (m_readBack.active && !outcome.ok())
+        abandonReadBack(outcome.message);
+    Outcome o = outcome;
+    if (m_readBack.abandoned)
+        o.message = m_readBackMessage;
+    if (done)
+        done(o);
+}
+
+void FileTransfer::readBackStarted(const QVector<uchar> &answer)
 {
     ReadBack &rb = m_readBack;
-    if (!rb.active || rb.started || startSub != rb.startSub)
+    if (!rb.active || rb.started)
         return;
-    const xfer::ReadBackStart start = xfer::decodeReadBackStart(answer, rb.kind);
+    const xfer::ReadBackStart start = xfer::decodeReadBackStart(answer, uchar(rb.file.kind));
     if (!start.ok) {
         // Nothing stored (or nothing of ours): no data asked for, no file.
         rb.active = false;
@@ -272,7 +288,8 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
     }
     DeviceRequests op;
     for (const QByteArray &request : xfer::readBackRequests(start.total))
-        op.append({rb.group, rb.dataSub, request});
+        op.append({cmd::Update, rb.route.readData, request, [this](const QVector<uchar> &p) { readBackData(p); },
+                   this});
     if (m_session->submit(op) != 0) {
         abandonReadBack(QString());
         return;
@@ -280,10 +297,10 @@ void FileTransfer::readBackStarted(uchar startSub, const QVector<uchar> &answer)
     m_session->setTransferRunning(true);
 }
 
-void FileTransfer::readBackData(uchar dataSub, const QVector<uchar> &answer)
+void FileTransfer::readBackData(const QVector<uchar> &answer)
 {
     ReadBack &rb = m_readBack;
-    if (!rb.active || !rb.started || dataSub != rb.dataSub)
+    if (!rb.active || !rb.started)
         return;
     rb.body.add(dataOf(answer));
     if (rb.body.finished())
@@ -313,7 +330,9 @@ void FileTransfer::finishReadBack()
         return;
     }
     if (!pfile::saveWholeFile(rb.target, file)) {
-        failReadBack(ReadBackOutcome::WriteFailed, pfile::writeFailedMessage(rb.target));
+        m_readBackMessage = pfile::writeFailedMessage(rb.target);
+        m_session->failAtEnd(Outcome::fileRefused(m_readBackMessage));
+        emit readBackEnded(ReadBackOutcome::WriteFailed, QByteArray());
         return;
     }
     qInfo().noquote() << "read back" << rb.name << "into" << rb.target << file.size() << "bytes";
@@ -324,13 +343,14 @@ void FileTransfer::finishReadBack()
 void FileTransfer::failReadBack(ReadBackOutcome outcome, const QString &message)
 {
     m_readBackMessage = message;
-    m_session->showErrorAtEnd(message);
+    m_session->failAtEnd(Outcome::badAnswer(message));
     emit readBackEnded(outcome, QByteArray());
 }
 
 void FileTransfer::abandonReadBack(const QString &why)
 {
     m_readBack.active = false;
+    m_readBack.abandoned = true;
     m_session->setAwaitingMore(false);
     const QString incomplete = xfer::readBackIncompleteMessage(m_readBack.name);
     m_readBackMessage = why.isEmpty() ? incomplete : tr("%1；%2").arg(why, incomplete);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/filekinds.h"
 #include "core/transfer.h"
+#include "session/outcome.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -33,20 +35,20 @@ public:
 
     // Checks the file, for a mode file also against the device's channel
     // count (offering to update it), and queues the start frame, the chunks
-    // and the channel-count query. 0 when queued, -1 otherwise (said why).
-    // What was queued (after a channel-count update: the updated file) is
-    // lastDownload() from then on.
-    int downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, uchar startSub, uchar dataSub,
-                          const QString &path);
+    // and the channel-count query. 0 when queued, -1 otherwise (said why;
+    // `done` has been told, a refused file as FileRefused). What was queued
+    // (after a channel-count update: the updated file) is lastDownload()
+    // from then on. `done` gets how the download ended.
+    int download(const DeviceFile &file, const QString &path, Completion done = Completion());
     QByteArray lastDownload() const { return m_lastDownload; }
 
     // Where a read-back goes once it is whole: the session's last file, which
     // the caller has chosen, or nowhere but readBackEnded (a check of what
     // the device holds).
     enum class ReadBackTo { LastFile, Memory };
-    // 0 when the start request was queued, -1 otherwise.
-    int startReadBack(uchar index, uchar cmdGroup, uchar startSub, uchar dataSub,
-                      ReadBackTo to = ReadBackTo::LastFile);
+    // 0 when the start request was queued, -1 otherwise. `done` gets how
+    // the read-back ended (readBackEnded says what came of it).
+    int startReadBack(const DeviceFile &file, ReadBackTo to = ReadBackTo::LastFile, Completion done = Completion());
 
     // True, with a message, while the frames of another transfer are queued.
     bool refuseWhileRunning();
@@ -57,7 +59,9 @@ public:
     // when they match, in red what differs or why nothing whole came back.
     // 0 when the read-back was queued, -1 otherwise (said why; firmware
     // cannot be read back, and a failed download leaves nothing to check).
-    int startVerify();
+    // `done` gets Ok for a match, VerifyMismatch with the first differing
+    // offset, or why nothing whole came back.
+    int startVerify(Completion done = Completion());
     // Each download of a configuration or mode file whose operation runs to
     // its end without an error (the reads queued behind it included) is
     // followed by startVerify. Off until set.
@@ -83,19 +87,22 @@ public:
     };
 
 signals:
-    // The channel-count update wrote the file for mode `modeIndex` anew at `path`.
-    void modeFileUpdated(int modeIndex, const QString &path);
+    // The channel-count update wrote the file for mode `mode` (1 ... 4) anew at `path`.
+    void modeFileUpdated(int mode, const QString &path);
     // `file` (header and body) is set for Written and Kept only.
     void readBackEnded(FileTransfer::ReadBackOutcome outcome, const QByteArray &file);
     // A check started by startVerify is over. `kind` is filehead::KindConfig
-    // or KindMode, `modeIndex` 0 ... 3 for a mode; `message` is what the
-    // status shows for it.
-    void verifyEnded(int kind, int modeIndex, FileTransfer::VerifyOutcome outcome, const QString &message);
+    // or KindMode, `mode` 1 ... 4 for a mode; `message` is what the status
+    // shows for it.
+    void verifyEnded(int kind, int mode, FileTransfer::VerifyOutcome outcome, const QString &message);
 
 private:
-    bool checkModeChannels(uchar modeIndex, const QString &name, QByteArray &header, QByteArray &body);
-    void readBackStarted(uchar startSub, const QVector<uchar> &answer);
-    void readBackData(uchar dataSub, const QVector<uchar> &answer);
+    bool checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body);
+    // Refuses the file: said in red, and `done` told.
+    int refuse(const Completion &done, const QString &message, bool alsoInBox = false);
+    void readBackStarted(const QVector<uchar> &answer);
+    void readBackData(const QVector<uchar> &answer);
+    void readBackOperationEnded(const Outcome &outcome);
     void finishReadBack();
     void abandonReadBack(const QString &why);
     // Shows `message` in red once the read-back's operation has run out, and
@@ -107,9 +114,7 @@ private:
     ChannelUpdateTarget m_channelUpdateTarget;
     QByteArray m_lastDownload;
     // Which file m_lastDownload went to.
-    int m_lastKind = 0;
-    uchar m_lastIndex = 0;
-    uchar m_lastGroup = 0;
+    DeviceFile m_lastFile;
 
     bool m_verifyAfterDownload = false;
     // A download whose end starts the check.
@@ -118,8 +123,7 @@ private:
     struct Verify
     {
         bool active = false;
-        int kind = 0;
-        uchar index = 0;
+        DeviceFile file;
         QString name;
         QByteArray sent;
     };
@@ -132,15 +136,15 @@ private:
     {
         bool active = false;
         bool started = false; // the device has announced the header
-        uchar kind = 0;
-        uchar group = 0;
-        uchar startSub = 0;
-        uchar dataSub = 0;
+        bool abandoned = false;
+        DeviceFile file;
+        xfer::Route route;
         QString name;   // in messages: "配置", "模式1" ...
         bool toFile = true;
         QString target; // where the file goes
         QByteArray header;
         xfer::ReadBackBody body;
+        Completion done;
     };
     ReadBack m_readBack;
 };

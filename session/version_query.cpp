@@ -9,42 +9,44 @@ VersionQuery::VersionQuery(DeviceSession *session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    using namespace cmd::update;
-    const struct {
-        uchar sub;
-        int kind;
-    } queries[] = {{ReadFirmwareHeader, filehead::KindFirmware},
-                   {ConfigReadBackStart, filehead::KindConfig},
-                   {ModeReadBackStart, filehead::KindMode}};
-    for (const auto &q : queries) {
-        const int kind = q.kind;
-        session->divertAnswers(cmd::Update, q.sub, this, [this] { return m_running; },
-                               [this, kind](const QVector<uchar> &p) { answered(kind, p); });
-    }
     connect(session, &DeviceSession::queueStopped, this, [this] {
         if (m_running)
             emit stopped();
     });
 }
 
-int VersionQuery::start()
+int VersionQuery::start(Completion done)
 {
-    // The answers borrowed here would break a read-back or an import whose
-    // frames are still queued, and theirs this query.
+    // The progress and totals of a read-back or an import whose frames are
+    // still queued are not this query's to disturb.
     if (m_session->transferRunning()) {
         m_session->showError(xfer::transferBusyMessage());
+        if (done)
+            done(Outcome::fileRefused(xfer::transferBusyMessage()));
         return -1;
     }
     m_modeAnswers = 0;
-    m_expectedModes = qBound(0, m_session->paramSetCount(), 4);
+    m_expectedModes = qBound(0, m_session->device()->paramSetCount(), 4);
 
+    const auto query = [this](uchar sub, int kind, char index) {
+        return DeviceRequest{cmd::Update, sub, QByteArray(1, index),
+                             [this, kind](const QVector<uchar> &p) { answered(kind, p); }, this};
+    };
     DeviceRequests op;
-    op.append({cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0')});
-    op.append({cmd::Update, cmd::update::ConfigReadBackStart, QByteArray(1, '\0')});
+    op.append(query(cmd::update::ReadFirmwareHeader, filehead::KindFirmware, 0));
+    op.append(query(cmd::update::ConfigReadBackStart, filehead::KindConfig, 0));
     for (int i = 0; i < m_expectedModes; ++i)
-        op.append({cmd::Update, cmd::update::ModeReadBackStart, QByteArray(1, char(i))});
+        op.append(query(cmd::update::ModeReadBackStart, filehead::KindMode, char(i)));
     m_running = true;
-    if (m_session->submit(op) != 0) {
+    const auto ended = [done](Outcome o) {
+        // "未找到文件头标识" is held for the end so that it is seen, but a
+        // file the device never received is what it holds, not a failure.
+        if (o.kind == Outcome::Kind::BadAnswer)
+            o = Outcome::success();
+        if (done)
+            done(o);
+    };
+    if (m_session->submit(op, ended) != 0) {
         // Nothing of it is on its way.
         finish();
         return -1;
@@ -66,6 +68,6 @@ void VersionQuery::answered(int kind, const QVector<uchar> &answer)
     const fw::HeaderAnswer head = fw::parseHeaderAnswer(answer);
     // Held, so that the end of the queries does not cover it.
     if (!head.ok)
-        m_session->showErrorAtEnd(xfer::noHeaderMessage());
+        m_session->failAtEnd(Outcome::badAnswer(xfer::noHeaderMessage()));
     emit headerAnswered(kind, kind == filehead::KindMode ? m_modeAnswers : 0, head);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/firmware.h"
+#include "session/outcome.h"
 
 #include <QObject>
 
@@ -9,7 +10,7 @@ class DeviceSession;
 // Asks the device for the headers of the files it holds: the firmware it
 // runs, the configuration file and one mode file per parameter set. The
 // queries are the firmware import's header query and the read-back starts of
-// the file transfers; while this runs, their answers come here instead and
+// the file transfers; their answers come here with the requests, so they
 // start neither a download nor a read-back. A missing header is said in red
 // when the queries have run out. Shared by the version dialog and the
 // station tool; no widgets.
@@ -23,7 +24,9 @@ public:
     // count (at most four, counted now, so that a count read while the
     // answers come in changes nothing). 0 when queued; -1 when refused while
     // a transfer is under way (said) or not sent (the port is closed).
-    int start();
+    // `done` gets how the queries ended; a file the device does not hold is
+    // part of the answer, not a failure.
+    int start(Completion done = Completion());
     // The answers go back to their own receivers.
     void finish();
 

@@ -121,6 +121,15 @@ struct Tab
     std::unique_ptr<ConfigPanel> config;
     std::unique_ptr<ModelPanel> models;
 
+    // The read of one configuration command, with the handler of the panel
+    // that shows its answer.
+    DeviceRequest readRequest(uchar sub) const
+    {
+        if (sub == cmd::config::ReadDeviceModel)
+            return models->readRequests().first();
+        return config->readRequest(sub);
+    }
+
     Tab()
     {
         keyMode->setChecked(true);
@@ -394,7 +403,7 @@ void TestConfigPanel::display()
     const bool startWithKeys = sub != config::ReadVolumeOperation || data.at(0) == 0;
     (startWithKeys ? m_tab->keyMode : m_tab->knobMode)->setChecked(true);
     answerWith(uchar(sub), data);
-    const QStringList frames = run([&] { m_tab->session.send(Config, uchar(sub)); }, 1);
+    const QStringList frames = run([&] { m_tab->session.submit({m_tab->readRequest(uchar(sub))}); }, 1);
     QCOMPARE(frames.size(), 1);
     QVERIFY2(m_errors.isEmpty() && m_information.isEmpty(), qPrintable(m_errors.join(',') + m_information.join(',')));
 
@@ -424,9 +433,9 @@ void TestConfigPanel::display()
     // What the other panels follow: the count the device holds, and whether
     // its volume is operated by keys.
     if (sub == config::ReadParamSetCount)
-        QCOMPARE(t.session.paramSetCount(), 3);
+        QCOMPARE(t.session.device()->paramSetCount(), 3);
     if (sub == config::ReadVolumeOperation)
-        QCOMPARE(t.session.volumeByKeys(), data.at(0) != 0);
+        QCOMPARE(t.session.device()->volumeByKeys(), data.at(0) != 0);
 }
 
 void TestConfigPanel::shortAnswerRefusedWhole_data()
@@ -457,12 +466,12 @@ void TestConfigPanel::shortAnswerRefusedWhole()
     const QString range = m_tab->range->text();
 
     answerWith(uchar(sub), data);
-    run([&] { m_tab->session.send(Config, uchar(sub)); }, 1);
+    run([&] { m_tab->session.submit({m_tab->readRequest(uchar(sub))}); }, 1);
     QTRY_COMPARE(m_information, QStringList{QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(what)});
     QVERIFY(*m_tab->config->valuesFromPanel() == before);
     QCOMPARE(m_tab->range->text(), range);
-    QCOMPARE(m_tab->session.paramSetCount(), 0);
-    QVERIFY(m_tab->session.volumeByKeys());
+    QCOMPARE(m_tab->session.device()->paramSetCount(), 0);
+    QVERIFY(m_tab->session.device()->volumeByKeys());
 }
 
 void TestConfigPanel::gainFieldsAcceptOnlyGains()
@@ -523,7 +532,7 @@ void TestConfigPanel::readAllOrder()
     QCOMPARE(m_tab->levels->currentText(), QStringLiteral("8"));
     QCOMPARE(m_tab->range->text(), QStringLiteral("[-14,0]"));
     QCOMPARE(m_tab->pickupLA->text(), QStringLiteral("12"));
-    QCOMPARE(m_tab->session.paramSetCount(), 4);
+    QCOMPARE(m_tab->session.device()->paramSetCount(), 4);
 }
 
 void TestConfigPanel::readAllWithoutPort()
@@ -855,7 +864,7 @@ void TestConfigPanel::valuesRoundTripThroughTheTab()
     QVERIFY(*back == v);
     QCOMPARE(m_tab->range->text(), QStringLiteral("[-57,0]"));
     // A file is not the device: the shared count stays what the device said.
-    QCOMPARE(m_tab->session.paramSetCount(), 0);
+    QCOMPARE(m_tab->session.device()->paramSetCount(), 0);
 }
 
 QTEST_MAIN(TestConfigPanel)

@@ -166,7 +166,7 @@ void TestE2eConfig::startupAndReadAllShowTheDevice()
         QCOMPARE(c.child<QComboBox>("cbCutLowFreq")->currentText(), QStringLiteral("开"));
         QCOMPARE(c.child<QComboBox>("AlgArgCountBox")->currentText(), QStringLiteral("3"));
         QCOMPARE(c.child<QComboBox>("exportArgCountBox")->currentText(), QStringLiteral("3"));
-        QCOMPARE(c.window->session()->paramSetCount(), 3);
+        QCOMPARE(c.window->session()->device()->paramSetCount(), 3);
         QCOMPARE(modelTexts(c), (QStringList{"MA-520", "MB-630", "RA-315", "RB-420"}));
         // A knob-operated device leaves the volume steps and mute switches without use.
         QVERIFY(!c.child<QGroupBox>("groupBox_Volume")->isEnabled());
@@ -244,7 +244,7 @@ void TestE2eConfig::writeAllReachesTheDevice()
     QVERIFY2(c.clickAndSucceed("CfgCmdWriteAllBtn"), qPrintable(c.status()));
     QCOMPARE(requestsFrom(sim, before), kWriteAll);
     // The device reported the count it now holds.
-    QCOMPARE(c.window->session()->paramSetCount(), 2);
+    QCOMPARE(c.window->session()->device()->paramSetCount(), 2);
     QCOMPARE(c.child<QComboBox>("exportArgCountBox")->currentText(), QStringLiteral("2"));
 
     // Read back: the keys are in use again, so the volume group is too.

@@ -6,6 +6,7 @@
 #include "support/simconsole.h"
 
 #include "core/file_header.h"
+#include "link/commands.h"
 #include "core/firmware.h"
 #include "core/transfer.h"
 #include "session/devicesession.h"
@@ -259,7 +260,8 @@ private slots:
                                   QByteArray::fromHex(storedFirmware().value("timeStamp").toString().toLatin1())};
         QVERIFY(filehead::isTimeStamp(imported.stamp));
 
-        c.window->session()->setParamSetCount(sets);
+        // As if the device had just said how many sets it holds.
+        c.window->session()->deliverAnswer(cmd::Config, cmd::config::ReadParamSetCount, {0, uchar(sets)});
         const int before = sim.requestCount();
         c.markStatus();
         c.click("VersionBtn");

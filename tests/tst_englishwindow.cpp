@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(resultMessage(cmd::Update, cmd::update::ObtainPermission, 0xF0),
                  QStringLiteral("Return code: F0 Wrong password"));
         QCOMPARE(resultMessage(cmd::Config, 0x01, 0x05), QStringLiteral("Return code: 05 Command not supported"));
-        QCOMPARE(fileKindText(filehead::KindMode, 2), QStringLiteral("Mode 3"));
+        QCOMPARE(fileKindText(filehead::KindMode, 3), QStringLiteral("Mode 3"));
 
         // A refusal the password page shows in the status strip.
         m_console.type(m_console.child<QLineEdit>("changeOldpaswdLE"), QStringLiteral("abc"));

@@ -3,6 +3,8 @@
 // offers from FileHeadInfo.json, what it stores there, and the header bytes.
 #include "core/file_header.h"
 #include "core/filekinds.h"
+#include "core/transfer.h"
+#include "link/commands.h"
 #include "panels/filehead_builder.h"
 #include "panels/fileheadinfodialog.h"
 #include "session/devicesession.h"
@@ -96,6 +98,22 @@ private slots:
         Dialogs::setHandler({});
         m_session.reset();
     }
+    // The device's answer to the firmware header query, as if it had just
+    // come: a header with `firmware` as its version, or none.
+    void deviceRuns(const QString &firmware)
+    {
+        QByteArray answer(1, '\0');
+        if (!firmware.isEmpty()) {
+            const QByteArray header =
+                filehead::build(filehead::KindFirmware, QStringLiteral("FW00001"), firmware, QByteArray(4, 'x'));
+            answer = xfer::readBackStartAnswer(header.left(filehead::kHeaderSize),
+                                               filehead::timeStamp(QDateTime::currentDateTime()));
+        }
+        m_session->deliverAnswer(cmd::Update, cmd::update::ReadFirmwareHeader,
+                                 QVector<uchar>(answer.cbegin(), answer.cend()));
+        QCOMPARE(m_session->device()->firmwareVersion(), firmware);
+    }
+
     void init()
     {
         // A folder that does not exist yet: saving creates it.
@@ -103,7 +121,7 @@ private slots:
                                     .arg(QTest::currentTestFunction(), QTest::currentDataTag()));
         m_shown.clear();
         m_work = nullptr;
-        m_session->setFirmwareVersion(QString());
+        deviceRuns(QString());
     }
 
     void form()
@@ -228,7 +246,7 @@ private slots:
             QDir().mkpath(QFileInfo(m_json).absolutePath());
             writeJson(m_json, sixValues());
         }
-        m_session->setFirmwareVersion(firmware);
+        deviceRuns(firmware);
         auto b = builder();
         QVERIFY(!b->buildFileHead(kind, sampleBody(10))); // nobody confirms
         QCOMPARE(m_shown, (QStringList{version, code}));

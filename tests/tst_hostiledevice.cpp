@@ -728,7 +728,7 @@ void TestHostileDevice::checkCleanReadBack()
     }
     QCOMPARE(m_timeouts, timeoutsBefore);
 
-    QCOMPARE(m_win->session()->channelCount(), 8);
+    QCOMPARE(m_win->session()->device()->channelCount(), 8);
     QCOMPARE(child<QComboBox>("WDRCChannelCounBox")->currentText(), QStringLiteral("8"));
     const auto rows = m_win->findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"))
                           ->findChildren<CWDRCItemWidget *>(QStringLiteral("enableWidget"));

@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(w.child<QLabel>("FreLabel")->text(), QStringLiteral("256000"));
         QCOMPARE(w.child<QComboBox>("comboBoxFre")->currentText(), QStringLiteral("256000"));
         QVERIFY(!w.child<QLabel>("KRXLogLabel")->pixmap(Qt::ReturnByValue).isNull());
-        QCOMPARE(w.window->session()->channelCount(), 4);
+        QCOMPARE(w.window->session()->device()->channelCount(), 4);
         QVERIFY(w.window->session()->reportCfgAllUnsupported());
         QVERIFY(!w.window->isPortOpen());
     }
@@ -381,7 +381,7 @@ private slots:
             QCOMPARE(reqs.at(i).seq, quint16(2 * i)); // even, one step per frame, from 0
             QVERIFY2(reqs.at(i).payload.isEmpty(), qPrintable(where));
         }
-        QCOMPARE(w.window->session()->channelCount(), 4);
+        QCOMPARE(w.window->session()->device()->channelCount(), 4);
         // The configuration read-all was among them.
         QVERIFY(!w.window->session()->reportCfgAllUnsupported());
         QVERIFY(!w.window->worker()->responseTimerActive());

@@ -1,5 +1,7 @@
 // test-links: halink
 #include "link/commands.h"
+#include "link/commandnames.h"
+#include "link/commandtable.h"
 #include "link/frame.h"
 #include "link/resulttexts.h"
 #include "link/routing.h"
@@ -10,7 +12,7 @@ using routing::Target;
 
 namespace {
 
-// The command index: every command the console sends, and whether it reads
+// The command table: every command the console sends, and whether it reads
 // data from the device (its answer carries that data) or writes something
 // (its answer is a result code, perhaps a transfer acknowledgement).
 struct Command
@@ -22,49 +24,10 @@ struct Command
 
 QVector<Command> index()
 {
-    using namespace cmd;
-    const bool R = true;
-    const bool W = false;
-    return {
-        {Config, config::WriteVolumeOperation, W}, {Config, config::ReadVolumeOperation, R},
-        {Config, config::WriteVolumeKey, W}, {Config, config::ReadVolumeKey, R},
-        {Config, config::WriteKnob, W}, {Config, config::ReadKnob, R},
-        {Config, config::WritePickup, W}, {Config, config::ReadPickup, R},
-        {Config, config::WritePlayback, W}, {Config, config::ReadPlayback, R},
-        {Config, config::WriteDeviceModel, W}, {Config, config::ReadDeviceModel, R},
-        {Config, config::WriteParamSetCount, W}, {Config, config::ReadParamSetCount, R},
-        {Config, config::WriteAudioCompensation, W}, {Config, config::ReadAudioCompensation, R},
-
-        {Control, control::VolumeUp, W}, {Control, control::VolumeDown, W},
-        {Control, control::ReadVolume, R}, {Control, control::SetMute, W},
-        {Control, control::ReadMute, R}, {Control, control::SelectParamSet, W},
-        {Control, control::ReadParamSet, R}, {Control, control::SetListeningMode, W},
-        {Control, control::ReadListeningMode, R}, {Control, control::SetAlgSwitches, W},
-        {Control, control::ReadAlgSwitches, R}, {Control, control::PlayPureTone, W},
-
-        {Algorithm, alg::ReadChannelCount, R},
-        {Algorithm, alg::WriteWdrcAll, W}, {Algorithm, alg::ReadWdrcAll, R},
-        {Algorithm, alg::WriteWdrcCt, W}, {Algorithm, alg::ReadWdrcCt, R},
-        {Algorithm, alg::WriteWdrcCr, W}, {Algorithm, alg::ReadWdrcCr, R},
-        {Algorithm, alg::WriteWdrcGain, W}, {Algorithm, alg::ReadWdrcGain, R},
-        {Algorithm, alg::WriteWdrcMpo, W}, {Algorithm, alg::ReadWdrcMpo, R},
-        {Algorithm, alg::WriteWdrcTimes, W}, {Algorithm, alg::ReadWdrcTimes, R},
-        {Algorithm, alg::WriteNr, W}, {Algorithm, alg::ReadNr, R},
-        {Algorithm, alg::WriteNli, W}, {Algorithm, alg::ReadNli, R},
-        {Algorithm, alg::WriteEq, W}, {Algorithm, alg::ReadEq, R},
-
-        {Update, update::ObtainPermission, W}, {Update, update::ChangePassword, W},
-        {Update, update::ClearPassword, W}, {Update, update::SetInitialPassword, W},
-        {Update, update::ReadFirmwareHeader, R},
-        {Update, update::FirmwareStart, W}, {Update, update::FirmwareData, W},
-        {Update, update::ConfigFileStart, W}, {Update, update::ConfigFileData, W},
-        {Update, update::ConfigReadBackStart, R}, {Update, update::ConfigReadBackData, R},
-        {Update, update::ModeFileStart, W}, {Update, update::ModeFileData, W},
-        {Update, update::ModeReadBackStart, R}, {Update, update::ModeReadBackData, R},
-        {Update, update::FlashErase, W}, {Update, update::FlashWrite, W},
-        {Update, update::FlashRead, R}, {Update, update::FlashWriteProtect, W},
-        {Update, update::FlashVerify, R}, {Update, update::FlashCopy, W},
-    };
+    QVector<Command> out;
+    for (const cmdtable::Command &c : cmdtable::all())
+        out.append({c.group, c.subCmd, c.reads});
+    return out;
 }
 
 int key(int group, int sub) { return group << 8 | sub; }
@@ -155,6 +118,49 @@ private slots:
                                     .arg(r.kind)));
             owner.insert(slot, key(c.group, c.sub));
         }
+    }
+
+    // A few rows written out from the command index, so that the table
+    // cannot drift from it unnoticed (a read marked as a write would lose
+    // its answer's data), and its names are one per command.
+    void tableRows_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("name");
+        using namespace cmd;
+        QTest::newRow("read volume") << int(Control) << int(control::ReadVolume) << true << "read volume";
+        QTest::newRow("write EQ") << int(Algorithm) << int(alg::WriteEq) << false << "write EQ";
+        QTest::newRow("read EQ") << int(Algorithm) << int(alg::ReadEq) << true << "read EQ";
+        QTest::newRow("firmware header") << int(Update) << int(update::ReadFirmwareHeader) << true
+                                         << "read firmware header";
+        QTest::newRow("firmware data") << int(Update) << int(update::FirmwareData) << false
+                                       << "firmware download data";
+        QTest::newRow("flash verify") << int(Update) << int(update::FlashVerify) << true << "flash verify";
+    }
+    void tableRows()
+    {
+        QFETCH(int, group);
+        QFETCH(int, sub);
+        QFETCH(bool, reads);
+        QFETCH(QString, name);
+        const cmdtable::Command *c = cmdtable::find(uchar(group), uchar(sub));
+        QVERIFY(c);
+        QCOMPARE(c->reads, reads);
+        QCOMPARE(cmdnames::name(uchar(group), uchar(sub)), name);
+        QVERIFY(!cmdtable::find(uchar(group), 0xEE));
+    }
+
+    void namesAreOnePerCommand()
+    {
+        QSet<QString> names;
+        for (const cmdtable::Command &c : cmdtable::all()) {
+            const QString n = QString::fromLatin1(c.name);
+            QVERIFY2(!n.isEmpty() && !names.contains(n), qPrintable(n));
+            names.insert(n);
+        }
+        QCOMPARE(cmdnames::name(0x7F, 0x7F), QStringLiteral("unknown command"));
     }
 
     void unknownCommandsOnlyReportTheirResult()

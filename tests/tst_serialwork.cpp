@@ -381,7 +381,10 @@ private slots:
         QCOMPARE(w->queuedCount(), 0);
     }
 
-    void typedAnswerForEveryRoutedSuccess()
+    // Every successful answer comes with its request's tag, whether a fixed
+    // signal routes its command or not: a command the routing table does not
+    // list must not go unanswered.
+    void typedAnswerForEverySuccess()
     {
         peer->setResponder([](const PtyPeer::Request &r) {
             if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNli)
@@ -393,20 +396,27 @@ private slots:
         QSignalSpy typed(w, &SerialWork::signalAnswer);
         QSignalSpy alg(w, &SerialWork::signalShowAlgCmdReadData);
         QSignalSpy results(w, &SerialWork::signalOperationResult);
-        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}},
-                            {cmd::Control, cmd::control::VolumeUp, hex("03")}, // result only
-                            {cmd::Algorithm, cmd::alg::ReadNr, {}},
-                            {cmd::Algorithm, cmd::alg::ReadNli, {}}}), // refused
+        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}, 11},
+                            {cmd::Control, cmd::control::VolumeUp, hex("03"), 12}, // result only, no route
+                            {cmd::Algorithm, cmd::alg::ReadNr, {}, 13},
+                            {cmd::Algorithm, cmd::alg::ReadNli, {}, 14}}), // refused
                  0);
         QTRY_COMPARE(results.size(), 4);
         syncWithWorker(w);
-        QCOMPARE(typed.size(), 2);
+        QCOMPARE(typed.size(), 3);
         QCOMPARE(typed.at(0).at(0).value<uchar>(), cmd::Control);
         QCOMPARE(typed.at(0).at(1).value<uchar>(), cmd::control::ReadVolume);
         QCOMPARE(typed.at(0).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xFA, 0x03}));
-        QCOMPARE(typed.at(1).at(0).value<uchar>(), cmd::Algorithm);
-        QCOMPARE(typed.at(1).at(1).value<uchar>(), cmd::alg::ReadNr);
-        QCOMPARE(typed.at(1).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xEE}));
+        QCOMPARE(typed.at(0).at(4).value<quint32>(), 11u);
+        QCOMPARE(typed.at(1).at(1).value<uchar>(), cmd::control::VolumeUp);
+        QCOMPARE(typed.at(1).at(3).toByteArray(), hex("03")); // the request it answers
+        QCOMPARE(typed.at(1).at(4).value<quint32>(), 12u);
+        QCOMPARE(typed.at(2).at(0).value<uchar>(), cmd::Algorithm);
+        QCOMPARE(typed.at(2).at(1).value<uchar>(), cmd::alg::ReadNr);
+        QCOMPARE(typed.at(2).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xEE}));
+        QCOMPARE(typed.at(2).at(4).value<quint32>(), 13u);
+        // The refused one is dropped with everything after it.
+        QCOMPARE(w->droppedUpTo(), 14u);
         // the routed signal still comes, with its kind number
         QCOMPARE(alg.size(), 1);
         QCOMPARE(alg.at(0).at(0).toInt(), 6);

@@ -41,7 +41,7 @@ namespace algtest {
 class Window : public CHearingAidvMainWindow
 {
 public:
-    int deviceChannelCount() const { return session()->channelCount(); }
+    int deviceChannelCount() const { return session()->device()->channelCount(); }
 };
 
 using Script = std::function<QByteArray(const PtyPeer::Request &)>;
