@@ -5,6 +5,7 @@
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/firmware.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "core/wdrc_codec.h"
 #include "link/commands.h"
@@ -283,9 +284,11 @@ Exit Station::download(const Target &target, const QString &path, const Download
         if (asked && options.updateChannelCount.isEmpty())
             message += QStringLiteral(" (--update-channel-count OUT writes the file for 32 channels to OUT and "
                                       "downloads that)");
-        QFile file(path);
-        if (target.kind == filehead::KindFirmware && file.open(QIODevice::ReadOnly)
-            && filehead::check(file.readAll(), filehead::KindFirmware) == filehead::Check::NoHeader)
+        const regfile::Read file = target.kind == filehead::KindFirmware
+            ? regfile::read(path, fw::kMaxPackageFileSize)
+            : regfile::Read();
+        if (target.kind == filehead::KindFirmware && file.ok()
+            && filehead::check(file.bytes, filehead::KindFirmware) == filehead::Check::NoHeader)
             message += QStringLiteral(" (an image without a header becomes a production package in the console: "
                                       "OTA tab, firmware row, 导入)");
         return m_report.fail(FileRefused, message);

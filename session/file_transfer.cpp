@@ -2,7 +2,9 @@
 
 #include "core/file_header.h"
 #include "core/filekinds.h"
+#include "core/firmware.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "link/commands.h"
 #include "session/devicesession.h"
 
@@ -19,6 +21,14 @@ namespace {
 QString nameOf(int kind, uchar modeIndex)
 {
     return fileKindText(kind, modeIndex);
+}
+
+QString bodyLengthMessage(const QString &name, quint32 announced, int actual)
+{
+    return FileTransfer::tr("%1文件头所写长度（%2字节）与文件内容（%3字节）不符，请重新选择")
+        .arg(name)
+        .arg(announced)
+        .arg(actual);
 }
 
 QByteArray dataOf(const QVector<uchar> &answer)
@@ -133,13 +143,17 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
         m_session->showError(tr("%1文件不存在").arg(name));
         return -1;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const regfile::Read read =
+        regfile::read(path, kind == filehead::KindFirmware ? fw::kMaxPackageFileSize : pfile::kMaxParamFileSize);
+    if (read.refused()) {
+        m_session->showError(read.error);
+        return -1;
+    }
+    if (!read.ok()) {
         m_session->showError(tr("文件无法打开"));
         return -1;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
     if (bytes.isEmpty()) {
         m_session->showError(tr("%1文件为空").arg(name));
         return -1;
@@ -166,6 +180,15 @@ int FileTransfer::downloadParamFile(int kind, uchar modeIndex, uchar cmdGroup, u
         m_session->showInformation(text);
         return -1;
     }
+    }
+
+    // The device takes the header's length for the body it is to store: a
+    // header that announces more or fewer bytes than follow would leave it
+    // waiting for the rest or keeping a cut body, while the transfer itself
+    // reports success. Refused before the first frame.
+    if (filehead::bodyLength(header) != quint32(body.size())) {
+        m_session->showError(bodyLengthMessage(name, filehead::bodyLength(header), body.size()));
+        return -1;
     }
 
     if (kind == filehead::KindMode && !checkModeChannels(modeIndex, name, header, body))
@@ -214,8 +237,9 @@ bool FileTransfer::checkModeChannels(uchar modeIndex, const QString &name, QByte
     QByteArray newHeader = header;
     QByteArray newBody = body;
     xfer::markModeFor32Channels(newHeader, newBody);
-    if (!pfile::saveWholeFile(path, newHeader + newBody)) {
-        m_session->showError(pfile::writeFailedMessage(path));
+    QString refusal;
+    if (!pfile::saveWholeFile(path, newHeader + newBody, &refusal)) {
+        m_session->showError(pfile::writeFailedMessage(path, refusal));
         return false;
     }
     header = newHeader;
@@ -312,8 +336,9 @@ void FileTransfer::finishReadBack()
         emit readBackEnded(ReadBackOutcome::Kept, file);
         return;
     }
-    if (!pfile::saveWholeFile(rb.target, file)) {
-        failReadBack(ReadBackOutcome::WriteFailed, pfile::writeFailedMessage(rb.target));
+    QString refusal;
+    if (!pfile::saveWholeFile(rb.target, file, &refusal)) {
+        failReadBack(ReadBackOutcome::WriteFailed, pfile::writeFailedMessage(rb.target, refusal));
         return;
     }
     qInfo().noquote() << "read back" << rb.name << "into" << rb.target << file.size() << "bytes";
