@@ -13,6 +13,7 @@
 #include "session/devicesession.h"
 #include "session/version_query.h"
 
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -164,10 +165,28 @@ Exit Station::open(const QString &port)
 {
     m_report.fields().insert(QStringLiteral("port"), port);
     m_portOpened = m_portClosed = false;
-    m_session->openPort(port, kBaudRate);
+    // QSerialPort takes a name without a slash for a device under /dev: a
+    // path given on the command line is a path, relative to where we run.
+    const QString path = port.startsWith(QLatin1Char('/')) ? port : QFileInfo(port).absoluteFilePath();
+    m_session->openPort(path, kBaudRate);
     if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened) {
         const QString said = m_lastError.isEmpty() ? QStringLiteral("串口打开失败") : m_lastError;
-        return m_report.fail(NoAnswer, QStringLiteral("%1: %2").arg(said, port));
+        const QFileInfo info(path);
+        QString why;
+        QString key;
+        if (!info.exists()) {
+            why = QStringLiteral("no such port");
+            key = QStringLiteral("no-such-port");
+        } else if (!info.isReadable() || !info.isWritable()) {
+            why = QStringLiteral("permission denied; join the dialout group (sudo usermod -aG dialout $USER, "
+                                 "then log in again)");
+            key = QStringLiteral("permission-denied");
+        } else {
+            why = QStringLiteral("busy (another program has it open) or not a serial port");
+            key = QStringLiteral("busy");
+        }
+        m_report.fields().insert(QStringLiteral("portError"), key);
+        return m_report.fail(NoAnswer, QStringLiteral("%1: %2 (%3)").arg(said, port, why));
     }
     return Ok;
 }

@@ -387,12 +387,29 @@ private slots:
         QVERIFY(sim.stop());
     }
 
+    // The port as given (a relative name is no device under /dev), and why
+    // it did not open.
+    void portThatDoesNotOpen_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("missing path") << path("no-such-port") << "no such port" << "no-such-port";
+        // /dev/tty0 exists on most machines: a bare name must not reach it.
+        QTest::newRow("bare name") << "tty0" << "no such port" << "no-such-port";
+        QTest::newRow("a folder") << m_dir.path() << "busy (another program has it open) or not a serial port"
+                                  << "busy";
+    }
     void portThatDoesNotOpen()
     {
-        const Run r = runCli({"--json", "--port", path("no-such-port"), "versions"});
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        QFETCH(QString, key);
+        const Run r = runCli({"--json", "--port", port, "versions"});
         QString why;
         QVERIFY2(r.exitCode == 5 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
-        QCOMPARE(errorOf(r), QStringLiteral("串口打开失败: %1").arg(path("no-such-port")));
+        QCOMPARE(errorOf(r), QStringLiteral("串口打开失败: %1 (%2)").arg(port, reason));
+        QCOMPARE(r.json.value("portError").toString(), key);
     }
 
     // The download is acknowledged but the device keeps the file before: the
