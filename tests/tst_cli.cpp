@@ -534,10 +534,13 @@ private slots:
         QVERIFY(startSim(sim, {}));
         const QString out = path("full-disk.bin");
         QVERIFY(writeFile(out, "previous"));
-        // No file may grow at all; SIGXFSZ ignored, so the write fails with
-        // EFBIG as a full disk fails with ENOSPC.
+        const Run stored = runCli({"--json", "--port", sim.path(), "download", "--config", path("config.bin")});
+        QVERIFY2(stored.exitCode == 0, qPrintable(describe(stored)));
+        // No file may grow past 512 bytes (room for the port's lock file, not
+        // for the 576-byte configuration); SIGXFSZ ignored, so the write
+        // fails with EFBIG as a full disk fails with ENOSPC.
         const Run r = runCli({"--json", "--port", sim.path(), "read-back", "--config", out},
-                             QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$@\""));
+                             QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$@\""));
         QString why;
         QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QVERIFY2(errorOf(r).startsWith(pfile::writeFailedMessage(out)), qPrintable(errorOf(r)));
