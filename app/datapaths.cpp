@@ -16,9 +16,12 @@ QString programFolder()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-QString chooseWritableFolder(const QString &programFolder, bool programFolderWritable, const QString &userFolder)
+QString chooseWritableFolder(const QString &programFolder, bool programFolderWritable, bool installedCopy,
+                             const QString &userFolder)
 {
-    if (programFolderWritable || userFolder.isEmpty())
+    if (userFolder.isEmpty())
+        return programFolder;
+    if (programFolderWritable && !installedCopy)
         return programFolder;
     return userFolder;
 }
@@ -36,7 +39,8 @@ QString writableFolder()
     const QString user = QCoreApplication::instance()
         ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
         : QString();
-    const QString folder = chooseWritableFolder(program, QFileInfo(program).isWritable(), user);
+    const bool installed = QFileInfo::exists(program + QLatin1Char('/') + QLatin1String(kInstalledMarker));
+    const QString folder = chooseWritableFolder(program, QFileInfo(program).isWritable(), installed, user);
     if (QCoreApplication::instance())
         decided = folder;
     return folder;
@@ -47,7 +51,8 @@ void announce()
     const QString folder = writableFolder();
     if (folder != programFolder())
         qInfo() << "the program folder" << programFolder()
-                << "is not writable: logs, settings and file header defaults are kept in" << folder;
+                << "is an installed copy or not writable: logs, settings and file header defaults are kept in"
+                << folder;
 }
 
 } // namespace datapaths

@@ -64,8 +64,10 @@ QString lineFor(QtMsgType type, const QString &msg, const QDateTime &when)
 {
     // "ddd" follows the system language, as the rest of the local time text.
     const QString stamp = QLocale::system().toString(when, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
-    return QStringLiteral("%1\t%2\t%4")
-        .arg(QStringLiteral("[%1]").arg(stamp), levelWord(type), QStringLiteral("Info:[%1]").arg(msg));
+    // One level word per line: the message follows in brackets, without a
+    // second "Info:" that would contradict a debug or critical line's level.
+    return QStringLiteral("%1\t%2\t%3")
+        .arg(QStringLiteral("[%1]").arg(stamp), levelWord(type), QStringLiteral("[%1]").arg(msg));
 }
 
 void write(QtMsgType type, const QString &msg, const QDateTime &when)

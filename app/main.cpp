@@ -4,10 +4,12 @@
 #include "app/logging.h"
 #include "app/mainwindow.h"
 #include "core/filekinds.h"
+#include "core/stop_signals.h"
 #include "link/resulttexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 
 #include <cstdio>
 #include <optional>
@@ -66,5 +68,13 @@ int main(int argc, char *argv[])
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();
+    // A logout or a kill ends the program as closing the window does: the
+    // settings are saved (closeEvent) before it quits.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &w, [&w](int signal) {
+        qInfo().noquote() << "ending on" << StopSignals::name(signal) << "as if the window were closed";
+        w.close();
+        QApplication::quit();
+    });
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "core/firmware.h"
 #include "core/ota_image.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "link/crc16.h"
 
 #include <QDateTime>
@@ -59,8 +60,9 @@ Exit buildOta(Report &report, const QString &firmware, const QString &config, co
     const ota::Image image = ota::buildImage(pieces);
     if (!image.ok())
         return report.fail(FileRefused, image.error);
-    if (!pfile::saveWholeFile(out, image.bytes))
-        return report.fail(FileRefused, pfile::writeFailedMessage(out));
+    QString refusal;
+    if (!pfile::saveWholeFile(out, image.bytes, &refusal))
+        return report.fail(FileRefused, pfile::writeFailedMessage(out, refusal));
 
     QJsonObject &f = report.fields();
     f.insert(QStringLiteral("file"), out);
@@ -85,12 +87,15 @@ Exit inspect(Report &report, const QString &path)
 {
     QJsonObject &f = report.fields();
     f.insert(QStringLiteral("file"), path);
-    QFile file(path);
-    if (!file.exists())
+    // The largest file inspect knows is an OTA image.
+    const regfile::Read read = regfile::read(path, qMax<qint64>(ota::kImageSize, fw::kMaxPackageFileSize));
+    if (read.failure == regfile::Failure::Missing)
         return report.fail(FileRefused, QStringLiteral("文件不存在: %1").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (read.refused())
+        return report.fail(FileRefused, read.error);
+    if (!read.ok())
         return report.fail(FileRefused, QStringLiteral("文件无法打开: %1").arg(path));
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = read.bytes;
 
     if (bytes.size() >= filehead::kHeaderSize && filehead::hasMagic(bytes)) {
         const uchar kind = filehead::kind(bytes);

@@ -3,6 +3,7 @@
 // firmware packages, builds OTA images and shows file headers, with the
 // console's own checks and messages, and says how it went in its exit code.
 
+#include "core/stop_signals.h"
 #include "cli/files.h"
 #include "cli/report.h"
 #include "cli/station.h"
@@ -17,6 +18,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace cli;
 
@@ -47,9 +49,9 @@ Commands:
   --port PATH read-back --mode N OUT
         Read the device's file into OUT. OUT is written only when the file
         came whole and matches its header's CRC.
-  build-ota --firmware FILE --config FILE [--mode FILE]... OUT
+  build-ota --firmware FILE --config FILE --mode FILE [--mode FILE]... OUT
         Build the OTA image from the fixed images in OTAData beside the
-        program, the firmware package, up to four mode files (--mode once
+        program, the firmware package, one to four mode files (--mode once
         per mode, in order) and the configuration file.
   inspect FILE
         The header of a parameter file or firmware package, or the headers
@@ -75,6 +77,8 @@ Exit codes:
      3 s, answered out of turn, or the port went away
   6  verify mismatch: what was read back after a download differs from what
      was downloaded, or could not be read back whole
+  7  interrupted: SIGINT (Ctrl+C) or SIGTERM ended the command before it
+     finished; what the device holds is then unknown
 )";
 
 struct Args {
@@ -152,6 +156,10 @@ QString checkArgs(const Args &a)
     } else if (a.command == QLatin1String("build-ota")) {
         if (a.firmware.isEmpty() || a.config.isEmpty())
             return QStringLiteral("build-ota needs --firmware FILE and --config FILE");
+        // An image without a mode is refused by inspect and by the
+        // console's preview alike, as the console's mode count starts at 1.
+        if (a.modes.isEmpty())
+            return QStringLiteral("build-ota needs at least one --mode FILE");
         if (a.modes.size() > 4)
             return QStringLiteral("build-ota takes at most four --mode files");
         if (a.positional.size() != 1)
@@ -255,6 +263,18 @@ int main(int argc, char *argv[])
         report.fail(Usage, wrong);
         return report.finish();
     }
+    // Ctrl+C or a kill mid-transfer: the station script still learns what
+    // happened, in text and JSON, with a code of its own.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, [&report](int signal) {
+        report.fail(Interrupted, QStringLiteral("interrupted by %1").arg(StopSignals::name(signal)));
+        const int rc = report.finish();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Out of whatever wait the command is in: nothing is left half
+        // written, since files are written whole or not at all.
+        std::_Exit(rc);
+    });
     runCommand(a, report);
     return report.finish();
 }

@@ -28,6 +28,7 @@ QString exitClass(Exit code)
     case DeviceRefused: return QStringLiteral("device-refused");
     case NoAnswer: return QStringLiteral("no-answer");
     case VerifyMismatch: return QStringLiteral("verify-mismatch");
+    case Interrupted: return QStringLiteral("interrupted");
     }
     return QString();
 }

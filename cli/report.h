@@ -16,8 +16,10 @@ enum Exit : int {
     DeviceRefused = 4,  // the device refused, or holds nothing usable to read back
     NoAnswer = 5,       // the port does not open, or the device did not answer (in turn)
     VerifyMismatch = 6, // what was read back is not what was downloaded
+    Interrupted = 7,    // SIGINT or SIGTERM ended the command before it finished
 };
-// "usage", "file-refused", "device-refused", "no-answer", "verify-mismatch".
+// "usage", "file-refused", "device-refused", "no-answer", "verify-mismatch",
+// "interrupted".
 QString exitClass(Exit code);
 
 class Report

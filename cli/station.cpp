@@ -5,6 +5,7 @@
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/firmware.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "core/wdrc_codec.h"
 #include "link/commands.h"
@@ -12,6 +13,7 @@
 #include "session/devicesession.h"
 #include "session/version_query.h"
 
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -150,9 +152,28 @@ Exit Station::open(const QString &port)
     m_report.fields().insert(QStringLiteral("port"), port);
     m_portOpened = m_portClosed = false;
     m_openError.clear();
-    m_session->openPort(port, kBaudRate);
-    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened)
-        return m_report.fail(NoAnswer, QStringLiteral("%1: %2").arg(m_openError, port));
+    // QSerialPort takes a name without a slash for a device under /dev: a
+    // path given on the command line is a path, relative to where we run.
+    const QString path = port.startsWith(QLatin1Char('/')) ? port : QFileInfo(port).absoluteFilePath();
+    m_session->openPort(path, kBaudRate);
+    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened) {
+        const QFileInfo info(path);
+        QString why;
+        QString key;
+        if (!info.exists()) {
+            why = QStringLiteral("no such port");
+            key = QStringLiteral("no-such-port");
+        } else if (!info.isReadable() || !info.isWritable()) {
+            why = QStringLiteral("permission denied; join the dialout group (sudo usermod -aG dialout $USER, "
+                                 "then log in again)");
+            key = QStringLiteral("permission-denied");
+        } else {
+            why = QStringLiteral("busy (another program has it open) or not a serial port");
+            key = QStringLiteral("busy");
+        }
+        m_report.fields().insert(QStringLiteral("portError"), key);
+        return m_report.fail(NoAnswer, QStringLiteral("%1: %2 (%3)").arg(m_openError, port, why));
+    }
     return Ok;
 }
 
@@ -260,9 +281,11 @@ Exit Station::download(const Target &target, const QString &path, const Download
         if (asked && options.updateChannelCount.isEmpty())
             message += QStringLiteral(" (--update-channel-count OUT writes the file for 32 channels to OUT and "
                                       "downloads that)");
-        QFile file(path);
-        if (target.kind == filehead::KindFirmware && file.open(QIODevice::ReadOnly)
-            && filehead::check(file.readAll(), filehead::KindFirmware) == filehead::Check::NoHeader)
+        const regfile::Read file = target.kind == filehead::KindFirmware
+            ? regfile::read(path, fw::kMaxPackageFileSize)
+            : regfile::Read();
+        if (target.kind == filehead::KindFirmware && file.ok()
+            && filehead::check(file.bytes, filehead::KindFirmware) == filehead::Check::NoHeader)
             message += QStringLiteral(" (an image without a header becomes a production package in the console: "
                                       "OTA tab, firmware row, 导入)");
         return m_report.fail(FileRefused, message);

@@ -1,5 +1,7 @@
 #include "core/calibration.h"
 
+#include "core/regular_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -117,12 +119,14 @@ Table parseTable(const QByteArray &content, const QString &fileLabel)
 Table readTableFile(const QString &path)
 {
     const QString label = fileLabelOf(path);
-    QFile f(path);
-    if (!f.exists())
+    const regfile::Read r = regfile::read(path, kMaxTableFileSize);
+    if (r.failure == regfile::Failure::Missing)
         return fail(QCoreApplication::translate("Calibration", "校准文件%1不存在").arg(label));
-    if (!f.open(QIODevice::ReadOnly))
+    if (r.refused())
+        return fail(r.error);
+    if (!r.ok())
         return fail(QCoreApplication::translate("Calibration", "校准文件%1无法打开").arg(label));
-    return parseTable(f.readAll(), label);
+    return parseTable(r.bytes, label);
 }
 
 Table loadModelTable(const QString &folder, const QStringList &models, const QString &model)

@@ -31,6 +31,9 @@ constexpr int kModelBlockSize = kComponentCount * kRecordSize; // 320
 // A table value is a byte written either signed or unsigned.
 constexpr int kMinValue = -128;
 constexpr int kMaxValue = 255;
+// 64 values of at most four characters each with their blanks fill well
+// under 1 KiB; a table file over 64 KiB is no table and is not read.
+constexpr qint64 kMaxTableFileSize = 64 * 1024;
 
 // Record order in the block.
 enum Component { LeftMic = 0, RightMic = 1, LeftReceiver = 2, RightReceiver = 3 };

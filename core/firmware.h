@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device_limits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -7,6 +9,10 @@
 // The device's answer to a header query and the firmware production package
 // made from a raw image.
 namespace fw {
+
+// The largest firmware file: a 64-byte header and the largest image the
+// device's firmware slot holds (a bare image is smaller still).
+constexpr int kMaxPackageFileSize = 64 + devlimits::kMaxFirmwareBody;
 
 // The answer to a header query: result code, the 64-byte header the device
 // holds, the 14-byte time stamp of the download that stored it. The firmware

@@ -17,6 +17,9 @@
 namespace flash {
 
 constexpr int kChunkSize = 512; // data bytes of one read or write frame
+// A write source is read whole before it is sent; the device's flash is a
+// few MiB, so anything near the size a byte array can hold is a wrong pick.
+constexpr qint64 kMaxSourceFileSize = 256ll * 1024 * 1024;
 
 // Address fields: four hex pairs "12 34 56 78", most significant first.
 constexpr int kAddressFieldLength = 11;

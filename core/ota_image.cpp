@@ -2,6 +2,9 @@
 
 #include "core/file_header.h"
 #include "core/filekinds.h"
+#include "core/firmware.h"
+#include "core/param_files.h"
+#include "core/regular_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -138,12 +141,17 @@ FileRead readFile(const QString &path, uchar kind, uchar modeIndex)
         r.error = QCoreApplication::translate("FileHeadBuilder", "%1文件为空").arg(name);
         return r;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const regfile::Read read =
+        regfile::read(path, kind == filehead::KindFirmware ? fw::kMaxPackageFileSize : pfile::kMaxParamFileSize);
+    if (read.refused()) {
+        r.error = read.error;
+        return r;
+    }
+    if (!read.ok()) {
         r.error = QCoreApplication::translate("FileHeadBuilder", "文件无法打开");
         return r;
     }
-    switch (filehead::check(f.readAll(), kind, &r.header, &r.body)) {
+    switch (filehead::check(read.bytes, kind, &r.header, &r.body)) {
     case filehead::Check::Ok:
         break;
     case filehead::Check::NoHeader:

@@ -1,11 +1,12 @@
 #include "core/param_files.h"
 
+#include "core/atomic_file.h"
+
 #include "core/eq_codec.h"
 #include "core/file_header.h"
 #include "link/crc16.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace pfile {
 
@@ -216,22 +217,18 @@ QString modeTamperedStopped()
     return QCoreApplication::translate("ParamFiles", "模式文件已篡改，已停止预览");
 }
 
-bool saveWholeFile(const QString &path, const QByteArray &bytes)
+bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *refusal)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const afile::Written w = afile::writeFile(path, bytes);
+    if (refusal)
+        *refusal = w.targetRefused ? w.error : QString();
+    return w.ok;
 }
 
-QString writeFailedMessage(const QString &path)
+QString writeFailedMessage(const QString &path, const QString &refusal)
 {
+    if (!refusal.isEmpty())
+        return QCoreApplication::translate("ParamFiles", "文件写入失败，未保存：%1（%2）").arg(path, refusal);
     return QCoreApplication::translate("ParamFiles", "文件写入失败，未保存：%1").arg(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/calibration.h"
 #include "core/config_codec.h"
+#include "core/device_limits.h"
 #include "core/nrnli_codec.h"
 #include "core/wdrc_codec.h"
 
@@ -144,10 +145,17 @@ QString modeTamperedQuestion();
 QString modeTamperedStopped();
 
 // Writes `bytes` to a temporary file beside `path` that replaces it only once
-// complete, so a full disk or a crash never leaves half a file under the
-// name. False when it could not be written; the target is then as it was.
-bool saveWholeFile(const QString &path, const QByteArray &bytes);
-// A file the console writes could not be written whole; the target is as it was.
-QString writeFailedMessage(const QString &path);
+// complete and flushed (afile::writeFile), so a full disk or a crash never
+// leaves half a file under the name. False when it could not be written; the
+// target is then as it was. *refusal (unless null) gets the reason when the
+// target itself was refused (not a regular file), and stays empty otherwise.
+bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *refusal = nullptr);
+// A file the console writes could not be written whole; the target is as it
+// was. With a `refusal`, the message names it.
+QString writeFailedMessage(const QString &path, const QString &refusal = QString());
+
+// The largest parameter file: a header and the largest body a file slot of
+// the device holds. Anything larger is no configuration or mode file.
+constexpr int kMaxParamFileSize = 64 + devlimits::kMaxParamFileBody;
 
 } // namespace pfile

@@ -1,11 +1,13 @@
 #include "settings_file.h"
 
+#include "core/atomic_file.h"
+#include "core/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -33,18 +35,18 @@ std::optional<QJsonObject> load(const QString &path, bool *missing, QString *err
 {
     if (missing)
         *missing = false;
-    QFile file(path);
-    if (!file.exists()) {
+    const regfile::Read r = regfile::read(path, kMaxFileSize);
+    if (r.failure == regfile::Failure::Missing) {
         if (missing)
             *missing = true;
         return QJsonObject();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!r.ok()) {
         if (error)
-            *error = file.errorString();
+            *error = r.error;
         return std::nullopt;
     }
-    return parse(file.readAll(), error);
+    return parse(r.bytes, error);
 }
 
 bool save(const QString &path, const QJsonObject &root, QString *error)
@@ -55,20 +57,10 @@ bool save(const QString &path, const QJsonObject &root, QString *error)
             *error = QStringLiteral("cannot create folder %1").arg(folder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const afile::Written w = afile::writeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!w.ok && error)
+        *error = w.error;
+    return w.ok;
 }
 
 std::optional<QString> text(const QJsonObject &root, const char *group, const char *key)

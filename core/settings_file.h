@@ -18,12 +18,17 @@ namespace settingsfile {
 // Where the file lives inside the program's folder.
 inline constexpr char kRelativePath[] = "/JsonFile/cfgFile.json";
 
+// A settings file holds a few dozen short values (a few KiB); 1 MiB leaves
+// room for hand edits and refuses anything that is not such a file.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+
 // The top-level object of `bytes`, or nothing (with `error` saying why) when
 // the bytes are not a JSON document whose top level is an object.
 std::optional<QJsonObject> parse(const QByteArray &bytes, QString *error = nullptr);
 
 // Reads and parses the file at `path`. A missing file is not an error: it
-// gives an empty object and `missing` set.
+// gives an empty object and `missing` set. Anything but a regular file of at
+// most kMaxFileSize bytes is refused (a FIFO does not block the start).
 std::optional<QJsonObject> load(const QString &path, bool *missing = nullptr, QString *error = nullptr);
 
 // Writes `root` as an indented document through a temporary file that

@@ -55,6 +55,9 @@ while IFS= read -r -d '' file; do
   rel=${file#"$SOURCE_DIR/data/"}
   cmp -s "$file" "$LIB/$rel" || fail "data file $rel is missing or differs beside the console"
 done < <(find "$SOURCE_DIR/data" -type f -print0)
+# The marker that sends an installed console's logs and settings to the
+# user's data folder, even when run as root.
+[ -f "$LIB/installed-copy" ] || fail "installed-copy is missing beside the console"
 if [ "$(head -c 5 "$LIB/$GUIDE" 2>/dev/null)" != "%PDF-" ]; then
   fail "the user guide $GUIDE is not a PDF beside the console"
 fi

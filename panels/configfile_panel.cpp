@@ -5,6 +5,7 @@
 #include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "link/commands.h"
 #include "panels/filehead_builder.h"
@@ -59,8 +60,9 @@ void ConfigFilePanel::generate()
     const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成配置文件"));
     if (path.isEmpty())
         return;
-    if (!pfile::saveWholeFile(path, *header + *body)) {
-        m_session->showError(pfile::writeFailedMessage(path));
+    QString refusal;
+    if (!pfile::saveWholeFile(path, *header + *body, &refusal)) {
+        m_session->showError(pfile::writeFailedMessage(path, refusal));
         return;
     }
     m_w.path->setText(path);
@@ -72,11 +74,12 @@ void ConfigFilePanel::preview()
     const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("预览配置参数"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const regfile::Read read = regfile::read(path, pfile::kMaxParamFileSize);
+    if (read.refused())
+        m_session->showError(read.error);
+    if (!read.ok())
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
 
     // Every check before the first widget changes.
     const pfile::ConfigPreview p = pfile::parseConfigFile(bytes);

@@ -5,6 +5,8 @@
 #include "core/file_header.h"
 #include "core/filehead_defaults.h"
 #include "core/filekinds.h"
+#include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "widgets/dialogs.h"
 
 #include <QDebug>
@@ -12,16 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
 QJsonObject readStored(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const regfile::Read r = regfile::read(path, filehead::kMaxDefaultsFileSize);
+    if (!r.ok())
         return QJsonObject();
-    return filehead::parseDefaults(f.readAll());
+    return filehead::parseDefaults(r.bytes);
 }
 
 } // namespace
@@ -69,10 +70,9 @@ bool FileHeadBuilder::saveFileHeadInfo(int type, const QString &version, const Q
     // being built goes on.
     const QFileInfo target(m_w.jsonPath);
     QDir().mkpath(target.absolutePath());
-    QSaveFile f(m_w.jsonPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(filehead::defaultsJson(next)) < 0
-        || !f.commit()) {
-        qWarning().noquote() << "file header defaults not saved:" << m_w.jsonPath << f.errorString();
+    const afile::Written w = afile::writeFile(m_w.jsonPath, filehead::defaultsJson(next));
+    if (!w.ok) {
+        qWarning().noquote() << "file header defaults not saved:" << m_w.jsonPath << w.error;
         return false;
     }
     return true;

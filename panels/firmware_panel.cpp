@@ -7,6 +7,7 @@
 #include "core/filekinds.h"
 #include "core/firmware.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "link/commands.h"
 #include "panels/filehead_builder.h"
@@ -48,8 +49,12 @@ void FirmwarePanel::browse()
     const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    const regfile::Read probe = regfile::read(path, fw::kMaxPackageFileSize);
+    if (probe.refused()) {
+        m_session->showError(probe.error);
+        return;
+    }
+    if (!probe.ok()) {
         qDebug() << "文件无法打开";
         return;
     }
@@ -104,9 +109,8 @@ void FirmwarePanel::headerAnswered(const QVector<uchar> &answer)
     if (!refused.message.isEmpty())
         m_session->failAtEnd(refused);
 
-    QFile file(m_firmwarePath);
-    if (file.open(QIODevice::ReadOnly) && filehead::check(file.readAll(), filehead::KindFirmware)
-                                              == filehead::Check::NoHeader)
+    const regfile::Read file = regfile::read(m_firmwarePath, fw::kMaxPackageFileSize);
+    if (file.ok() && filehead::check(file.bytes, filehead::KindFirmware) == filehead::Check::NoHeader)
         makeProductionPackage();
 }
 
@@ -122,13 +126,16 @@ void FirmwarePanel::makeProductionPackage()
         m_session->showError(tr("%1文件不存在").arg(name));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const regfile::Read read = regfile::read(path, fw::kMaxPackageFileSize);
+    if (read.refused()) {
+        m_session->showError(read.error);
+        return;
+    }
+    if (!read.ok()) {
         m_session->showError(tr("文件无法打开"));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
     const QByteArray image = fw::packageImage(bytes);
     // A file of nothing but a header has no image to package either.
     if (image.isEmpty()) {
@@ -142,8 +149,9 @@ void FirmwarePanel::makeProductionPackage()
     const QString target = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("保存生产封包文件"));
     if (target.isEmpty())
         return;
-    if (!pfile::saveWholeFile(target, *header + image)) {
-        m_session->failAtEnd(Outcome::fileRefused(pfile::writeFailedMessage(target)));
+    QString refusal;
+    if (!pfile::saveWholeFile(target, *header + image, &refusal)) {
+        m_session->failAtEnd(Outcome::fileRefused(pfile::writeFailedMessage(target, refusal)));
         return;
     }
     m_w.path->setText(target);

@@ -1,5 +1,7 @@
 #include "flash_panel.h"
 
+#include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "core/settings_file.h"
 
 #include "panels/panel_settings.h"
@@ -34,10 +36,6 @@ QString noPortText() { return FlashPanel::tr("请先连接助听器"); }
 const QString kFileFilter = QStringLiteral("Bin Files (*.bin);;Text Files (*.txt)");
 QString verifyIdleText() { return FlashPanel::tr("结果： "); }
 QString portClosedText() { return FlashPanel::tr("串口已关闭"); }
-
-// A write source is read whole before it is sent; the device's flash is a
-// few MiB, so anything near the size a byte array can hold is a wrong pick.
-constexpr qint64 kMaxSourceFile = 256ll * 1024 * 1024;
 
 int progressTotal(quint64 total)
 {
@@ -159,8 +157,9 @@ void FlashPanel::readToFile()
     read.path = path;
     read.text = format == flash::FileFormat::Text;
     read.file = std::make_shared<QSaveFile>(path);
-    if (!read.file->open(QIODevice::WriteOnly)) {
-        m_session->showError(flash::unwritableFileMessage(path, read.file->errorString()));
+    QString why;
+    if (!afile::open(*read.file, &why)) {
+        m_session->showError(flash::unwritableFileMessage(path, why));
         return;
     }
     startRead(ToFile, op, read);
@@ -254,8 +253,9 @@ void FlashPanel::finishFile(Read &read)
             flash::readInterruptedMessage(read.path, read.received, read.expected, tr("数据长度不符"))));
         return;
     }
-    if (!read.file->commit()) {
-        m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, read.file->errorString())));
+    QString why;
+    if (!afile::commit(*read.file, &why)) {
+        m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, why)));
         return;
     }
     qInfo().noquote() << "flash read saved:" << read.path << read.received << "bytes";
@@ -386,6 +386,10 @@ void FlashPanel::writeFromFile()
         return;
     }
     const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        m_session->showError(regfile::notRegularMessage(path));
+        return;
+    }
     if (!info.isFile()) {
         m_session->showError(flash::missingFileMessage());
         return;
@@ -404,20 +408,20 @@ void FlashPanel::writeFromFile()
         m_session->showError(flash::writeLengthMessage());
         return;
     }
-    if (info.size() > kMaxSourceFile) {
+    const regfile::Read source = regfile::read(path, flash::kMaxSourceFileSize);
+    if (source.failure == regfile::Failure::TooLarge) {
         m_session->showError(flash::unreadableFileMessage(path, tr("文件过大")));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_session->showError(flash::unreadableFileMessage(path, file.errorString()));
+    if (source.failure == regfile::Failure::Unreadable) {
+        m_session->showError(flash::unreadableFileMessage(path, source.reason));
         return;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_session->showError(flash::unreadableFileMessage(path, file.errorString()));
+    if (!source.ok()) {
+        m_session->showError(source.error);
         return;
     }
+    QByteArray data = source.bytes;
     if (format == flash::FileFormat::Text) {
         const flash::TextParse parsed = flash::parseTextFile(data);
         if (!parsed.ok()) {

@@ -272,8 +272,9 @@ void LinkTracePanel::exportCsv()
     // With a byte order mark, so that spreadsheet programs read the Chinese
     // titles as UTF-8.
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
-    if (!pfile::saveWholeFile(path, bytes)) {
-        showStatus(pfile::writeFailedMessage(path), false);
+    QString refusal;
+    if (!pfile::saveWholeFile(path, bytes, &refusal)) {
+        showStatus(pfile::writeFailedMessage(path, refusal), false);
         return;
     }
     showStatus(QCoreApplication::translate("LinkTracePanel", "已导出%1行：%2").arg(rows).arg(QDir::toNativeSeparators(path)), true);

@@ -5,6 +5,7 @@
 #include "panels/paramfile_dialogs.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "link/commands.h"
 #include "panels/filehead_builder.h"
@@ -85,8 +86,9 @@ void ModeFilesPanel::generate()
     const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成模式文件"));
     if (path.isEmpty())
         return;
-    if (!pfile::saveWholeFile(path, *header + *body)) {
-        m_session->showError(pfile::writeFailedMessage(path));
+    QString refusal;
+    if (!pfile::saveWholeFile(path, *header + *body, &refusal)) {
+        m_session->showError(pfile::writeFailedMessage(path, refusal));
         return;
     }
     m_session->showSuccess();
@@ -102,13 +104,16 @@ void ModeFilesPanel::preview()
         m_session->showError(tr("%1文件不存在").arg(previewName()));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const regfile::Read read = regfile::read(path, pfile::kMaxParamFileSize);
+    if (read.refused()) {
+        m_session->showError(read.error);
+        return;
+    }
+    if (!read.ok()) {
         m_session->showError(tr("文件打开失败"));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
 
     // Every check before the first widget changes: a refused file leaves the
     // panels as they were.
@@ -155,8 +160,12 @@ void ModeFilesPanel::browse(int mode)
     const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    const regfile::Read probe = regfile::read(path, pfile::kMaxParamFileSize);
+    if (probe.refused()) {
+        m_session->showError(probe.error);
+        return;
+    }
+    if (!probe.ok()) {
         qDebug() << "文件无法打开";
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/firmware.h"
 #include "core/ota_image.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "panels/showfileheadinfodialog.h"
 #include "session/devicesession.h"
 #include "widgets/dialogs.h"
@@ -73,8 +74,9 @@ void OtaImagePanel::build()
                                                     m_session->lastDirectory(), paramfiles::binFilter());
     if (target.isEmpty())
         return;
-    if (!pfile::saveWholeFile(target, image.bytes)) {
-        m_session->showError(pfile::writeFailedMessage(target));
+    QString refusal;
+    if (!pfile::saveWholeFile(target, image.bytes, &refusal)) {
+        m_session->showError(pfile::writeFailedMessage(target, refusal));
         return;
     }
     m_session->showSuccess();
@@ -85,11 +87,12 @@ void OtaImagePanel::preview()
     const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const regfile::Read read = regfile::read(path, ota::kImageSize);
+    if (read.refused())
+        m_session->showError(read.error);
+    if (!read.ok())
         return;
-    const std::optional<ota::Preview> p = ota::parseImage(file.readAll());
-    file.close();
+    const std::optional<ota::Preview> p = ota::parseImage(read.bytes);
     if (!p) {
         m_session->showError(ota::wrongImageMessage());
         return;

@@ -2,7 +2,9 @@
 
 #include "core/file_header.h"
 #include "core/filekinds.h"
+#include "core/firmware.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "session/devicesession.h"
@@ -15,6 +17,14 @@
 #include <utility>
 
 namespace {
+
+QString bodyLengthMessage(const QString &name, quint32 announced, int actual)
+{
+    return FileTransfer::tr("%1文件头所写长度（%2字节）与文件内容（%3字节）不符，请重新选择")
+        .arg(name)
+        .arg(announced)
+        .arg(actual);
+}
 
 QByteArray dataOf(const QVector<uchar> &answer)
 {
@@ -130,11 +140,13 @@ int FileTransfer::download(const DeviceFile &target, const QString &path, Comple
         return refuse(done, tr("%1文件不合法，请重新选择").arg(name));
     if (!QFileInfo::exists(path))
         return refuse(done, tr("%1文件不存在").arg(name));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const regfile::Read read = regfile::read(
+        path, target.kind == filehead::KindFirmware ? fw::kMaxPackageFileSize : pfile::kMaxParamFileSize);
+    if (read.refused())
+        return refuse(done, read.error);
+    if (!read.ok())
         return refuse(done, tr("文件无法打开"));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
     if (bytes.isEmpty())
         return refuse(done, tr("%1文件为空").arg(name));
 
@@ -152,15 +164,18 @@ int FileTransfer::download(const DeviceFile &target, const QString &path, Comple
         return refuse(done, tr("%1文件已篡改，请重新选择").arg(name), true);
     }
 
+    // The device takes the header's length for the body it is to store: a
+    // header that announces more or fewer bytes than follow would leave it
+    // waiting for the rest or keeping a cut body, while the transfer itself
+    // reports success. Refused before the first frame.
+    if (filehead::bodyLength(header) != quint32(body.size()))
+        return refuse(done, bodyLengthMessage(name, filehead::bodyLength(header), body.size()));
+
     if (target.kind == filehead::KindMode) {
-        QString said;
-        const QMetaObject::Connection listen =
-            connect(m_session, &DeviceSession::errorShown, this, [&said](const QString &text) { said = text; });
-        const bool go = checkModeChannels(target.mode, name, header, body);
-        disconnect(listen);
-        if (!go) {
+        QString refusal;
+        if (!checkModeChannels(target.mode, name, header, body, &refusal)) {
             if (done)
-                done(Outcome::fileRefused(said));
+                done(Outcome::fileRefused(refusal));
             return -1;
         }
     }
@@ -182,34 +197,37 @@ int FileTransfer::download(const DeviceFile &target, const QString &path, Comple
     return 0;
 }
 
-bool FileTransfer::checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body)
+bool FileTransfer::checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body,
+                                     QString *refusal)
 {
     switch (xfer::modeChannelCheck(body, m_session->device()->channelCount())) {
     case xfer::ChannelCheck::Go:
         return true;
-    case xfer::ChannelCheck::Mismatch: {
-        const QString text = xfer::channelMismatchMessage(name);
-        m_session->showError(text);
-        m_session->showInformation(text);
+    case xfer::ChannelCheck::Mismatch:
+        *refusal = xfer::channelMismatchMessage(name);
+        m_session->showError(*refusal);
+        m_session->showInformation(*refusal);
         return false;
-    }
     case xfer::ChannelCheck::AskUpdate:
         break;
     }
     const std::optional<QString> target =
         m_channelUpdateTarget ? m_channelUpdateTarget(name) : std::optional<QString>();
     if (!target) {
-        m_session->showError(xfer::channelUpdateRefused(name));
+        *refusal = xfer::channelUpdateRefused(name);
+        m_session->showError(*refusal);
         return false;
     }
     const QString path = *target;
     if (path.isEmpty())
-        return false;
+        return false; // given up without a word
     QByteArray newHeader = header;
     QByteArray newBody = body;
     xfer::markModeFor32Channels(newHeader, newBody);
-    if (!pfile::saveWholeFile(path, newHeader + newBody)) {
-        m_session->showError(pfile::writeFailedMessage(path));
+    QString why;
+    if (!pfile::saveWholeFile(path, newHeader + newBody, &why)) {
+        *refusal = pfile::writeFailedMessage(path, why);
+        m_session->showError(*refusal);
         return false;
     }
     header = newHeader;
@@ -329,8 +347,9 @@ void FileTransfer::finishReadBack()
         emit readBackEnded(ReadBackOutcome::Kept, file);
         return;
     }
-    if (!pfile::saveWholeFile(rb.target, file)) {
-        m_readBackMessage = pfile::writeFailedMessage(rb.target);
+    QString refusal;
+    if (!pfile::saveWholeFile(rb.target, file, &refusal)) {
+        m_readBackMessage = pfile::writeFailedMessage(rb.target, refusal);
         m_session->failAtEnd(Outcome::fileRefused(m_readBackMessage));
         emit readBackEnded(ReadBackOutcome::WriteFailed, QByteArray());
         return;

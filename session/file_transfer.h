@@ -97,7 +97,9 @@ signals:
     void verifyEnded(int kind, int mode, FileTransfer::VerifyOutcome outcome, const QString &message);
 
 private:
-    bool checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body);
+    // False when the file does not go out; `refusal` then says why (empty:
+    // the technician gave up the update without a word).
+    bool checkModeChannels(int mode, const QString &name, QByteArray &header, QByteArray &body, QString *refusal);
     // Refuses the file: said in red, and `done` told.
     int refuse(const Completion &done, const QString &message, bool alsoInBox = false);
     void readBackStarted(const QVector<uchar> &answer);

@@ -2,9 +2,10 @@
 
 #include "device.h"
 
+#include "core/atomic_file.h"
+
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 bool loadStateFile(const QString &path, VirtualHearingAid &device, QString *error)
 {
@@ -35,15 +36,8 @@ bool loadStateText(const QByteArray &text, VirtualHearingAid &device, QString *e
 
 bool saveStateFile(const QString &path, const VirtualHearingAid &device, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
-        return false;
-    }
-    f.write(QJsonDocument(device.saveState()).toJson(QJsonDocument::Indented));
-    if (!f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    const afile::Written w = afile::writeFile(path, QJsonDocument(device.saveState()).toJson(QJsonDocument::Indented));
+    if (!w.ok)
+        *error = w.error;
+    return w.ok;
 }

@@ -86,8 +86,10 @@ QByteArray StoredFiles::downloadStart(uchar kind, const QByteArray &p, bool *cha
     if (length > limit)
         return code(result::OutOfRange);
 
-    // An empty body is complete at once; it can only be a firmware header.
-    if (length == 0 && kind != filehead::KindFirmware)
+    // No file of any kind is empty: a header announcing no body (a package
+    // cut after its header, a length field of 0) is no firmware to replace
+    // the running one with.
+    if (length == 0)
         return code(result::OutOfRange);
     m_transfer.active = true;
     m_transfer.kind = kind;
@@ -96,12 +98,6 @@ QByteArray StoredFiles::downloadStart(uchar kind, const QByteArray &p, bool *cha
     m_transfer.file.timeStamp = start->timeStamp;
     m_transfer.expectedLength = length;
     m_transfer.nextChunk = 0;
-    if (length == 0) {
-        m_firmware = m_transfer.file;
-        m_firmwareDownloaded = true;
-        m_transfer = Transfer();
-        *changed = true;
-    }
     return ok();
 }
 

@@ -13,15 +13,21 @@
 #include "core/file_header.h"
 #include "core/ota_image.h"
 #include "core/param_files.h"
+#include "core/regular_file.h"
 #include "core/transfer.h"
 #include "link/resulttexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace e2e;
 
@@ -36,12 +42,19 @@ struct Run
     QJsonObject json; // with --json
 };
 
-Run runCli(const QStringList &args)
+// `shell`, when given, is a sh script that starts the tool with "$@" after
+// setting its limits.
+Run runCli(const QStringList &args, const QString &shell = QString())
 {
     Run r;
     QProcess p;
-    p.setProgram(qEnvironmentVariable("HAC_CLI"));
-    p.setArguments(args);
+    if (shell.isEmpty()) {
+        p.setProgram(qEnvironmentVariable("HAC_CLI"));
+        p.setArguments(args);
+    } else {
+        p.setProgram(QStringLiteral("sh"));
+        p.setArguments(QStringList{"-c", shell, "sh", qEnvironmentVariable("HAC_CLI")} + args);
+    }
     QSignalSpy finished(&p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     p.start();
     if (!p.waitForStarted(10000)) {
@@ -201,6 +214,14 @@ private slots:
         QVERIFY(writeFile(path("mode-tampered.bin"), tampered(modeFile("MODE016", 16, 16, 1))));
         QVERIFY(writeFile(path("firmware.bin"), firmwarePackage("FW00002", "5.06.07", 3000)));
         QVERIFY(writeFile(path("image.bin"), firmwarePackage("FW00002", "5.06.07", 3000).mid(64)));
+        // Packages whose header's length field is not their body's length.
+        for (const quint32 announced : {3001u, 0u}) {
+            QByteArray package = firmwarePackage("FW00002", "5.06.07", 3000);
+            for (int i = 0; i < 4; ++i)
+                package[filehead::kBodyLengthOffset + i] = char((announced >> (8 * i)) & 0xFF);
+            QVERIFY(writeFile(path(QStringLiteral("firmware-length%1.bin").arg(announced)), package));
+        }
+        QCOMPARE(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
     }
 
     // A unit through the station: what it holds, downloads of every kind
@@ -319,6 +340,15 @@ private slots:
         QTest::newRow("missing file")
             << QStringList() << QStringList{"download", "--config", dir + "gone.bin"} << 3 << "配置文件不存在"
             << QStringList();
+        QTest::newRow("firmware header announces more than its body")
+            << QStringList() << QStringList{"download", "--firmware", dir + "firmware-length3001.bin"} << 3
+            << "固件文件头所写长度（3001字节）与文件内容（3000字节）不符" << QStringList();
+        QTest::newRow("firmware header announces no body")
+            << QStringList() << QStringList{"download", "--firmware", dir + "firmware-length0.bin"} << 3
+            << "固件文件头所写长度（0字节）与文件内容（3000字节）不符" << QStringList();
+        QTest::newRow("configuration file that is a FIFO")
+            << QStringList() << QStringList{"download", "--config", dir + "fifo"} << 3
+            << regfile::notRegularMessage(dir + "fifo") << QStringList();
         QTest::newRow("device refuses the mode download")
             << QStringList{"--fail-cmd", "3:0x18=0x07"} << QStringList{"download", "--mode", "2", dir + "mode16.bin"}
             << 4 << resultMessage(3, 0x18, 0x07) << QStringList{"2/0x01", "3/0x18"};
@@ -357,12 +387,29 @@ private slots:
         QVERIFY(sim.stop());
     }
 
+    // The port as given (a relative name is no device under /dev), and why
+    // it did not open.
+    void portThatDoesNotOpen_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("missing path") << path("no-such-port") << "no such port" << "no-such-port";
+        // /dev/tty0 exists on most machines: a bare name must not reach it.
+        QTest::newRow("bare name") << "tty0" << "no such port" << "no-such-port";
+        QTest::newRow("a folder") << m_dir.path() << "busy (another program has it open) or not a serial port"
+                                  << "busy";
+    }
     void portThatDoesNotOpen()
     {
-        const Run r = runCli({"--json", "--port", path("no-such-port"), "versions"});
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        QFETCH(QString, key);
+        const Run r = runCli({"--json", "--port", port, "versions"});
         QString why;
         QVERIFY2(r.exitCode == 5 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
-        QCOMPARE(errorOf(r), QStringLiteral("串口打开失败: %1").arg(path("no-such-port")));
+        QCOMPARE(errorOf(r), QStringLiteral("串口打开失败: %1 (%2)").arg(port, reason));
+        QCOMPARE(r.json.value("portError").toString(), key);
     }
 
     // The download is acknowledged but the device keeps the file before: the
@@ -453,6 +500,91 @@ private slots:
         QVERIFY(!QFile::exists(refused));
     }
 
+    // Files that are not regular are refused at once, never waited on or
+    // read without end.
+    void specialFiles_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString fifo = m_dir.path() + QStringLiteral("/fifo");
+        QTest::newRow("inspect a FIFO") << QStringList{"--json", "inspect", fifo} << regfile::notRegularMessage(fifo);
+        QTest::newRow("inspect /dev/zero") << QStringList{"--json", "inspect", "/dev/zero"}
+                                           << regfile::notRegularMessage("/dev/zero");
+        QTest::newRow("inspect a folder") << QStringList{"--json", "inspect", m_dir.path()}
+                                          << regfile::notRegularMessage(m_dir.path());
+    }
+    void specialFiles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QElapsedTimer clock;
+        clock.start();
+        const Run r = runCli(args);
+        QString why;
+        QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(errorOf(r), message);
+        QVERIFY2(clock.elapsed() < 10000, "refused at once");
+    }
+
+    // A read-back onto a disk that takes no more bytes: the previous file
+    // stays and the tool fails, never "read back".
+    void readBackOntoAFullDisk()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {}));
+        const QString out = path("full-disk.bin");
+        QVERIFY(writeFile(out, "previous"));
+        const Run stored = runCli({"--json", "--port", sim.path(), "download", "--config", path("config.bin")});
+        QVERIFY2(stored.exitCode == 0, qPrintable(describe(stored)));
+        // No file may grow past 512 bytes (room for the port's lock file, not
+        // for the 576-byte configuration); SIGXFSZ ignored, so the write
+        // fails with EFBIG as a full disk fails with ENOSPC.
+        const Run r = runCli({"--json", "--port", sim.path(), "read-back", "--config", out},
+                             QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$@\""));
+        QString why;
+        QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QVERIFY2(errorOf(r).startsWith(pfile::writeFailedMessage(out)), qPrintable(errorOf(r)));
+        QCOMPARE(readFile(out), QByteArray("previous"));
+        QVERIFY(sim.stop());
+    }
+
+    // SIGTERM or SIGINT while the tool waits on the device: it says so with
+    // its own code, in text and JSON.
+    void interrupted_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+    }
+    void interrupted()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        Sim sim;
+        // No answer ever comes: the tool is waiting when the signal arrives.
+        QVERIFY(startSim(sim, {"--drop-every", "1"}));
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("HAC_CLI"));
+        p.setArguments({"--json", "--port", sim.path(), "versions"});
+        QSignalSpy finished(&p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        p.start();
+        QVERIFY(p.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() > 0, 10000);
+        QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 7);
+        const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(json.value("exitCode").toInt(), 7);
+        QCOMPARE(json.value("ok").toBool(true), false);
+        const QJsonObject error = json.value("error").toObject();
+        QCOMPARE(error.value("class").toString(), QStringLiteral("interrupted"));
+        QCOMPARE(error.value("message").toString(), QStringLiteral("interrupted by %1").arg(name));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("interrupted by ") + name));
+        QVERIFY(sim.stop());
+    }
+
     // A wrong command line is refused before anything is opened.
     void usage_data()
     {
@@ -470,6 +602,8 @@ private slots:
         QTest::newRow("five modes in an image")
             << QStringList{"--json", "build-ota", "--firmware", "f", "--config", "c", "--mode", "1", "--mode", "2",
                            "--mode", "3", "--mode", "4", "--mode", "5", "out.bin"};
+        QTest::newRow("image without a mode")
+            << QStringList{"--json", "build-ota", "--firmware", "f", "--config", "c", "out.bin"};
         QTest::newRow("unknown option") << QStringList{"--json", "--colour", "inspect", "x.bin"};
     }
     void usage()
@@ -486,7 +620,7 @@ private slots:
         const Run r = runCli({"--help"});
         QCOMPARE(r.exitCode, 0);
         for (const char *line : {"0  success", "2  usage", "3  file refused", "4  device refused", "5  no answer",
-                                 "6  verify mismatch"})
+                                 "6  verify mismatch", "7  interrupted"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);
     }
 };

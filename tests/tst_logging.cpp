@@ -1,4 +1,5 @@
 // test-links: hagui
+#include "app/datapaths.h"
 #include "app/logging.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ private slots:
         QFile f(logDir + QStringLiteral("/2026_03_04_11_log.txt"));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         const QString weekday = QLocale::system().toString(when, QStringLiteral("ddd"));
-        const QString expected = QStringLiteral("[2026-03-04 11:15:56 %1]\tDebug:\tInfo:[abc 音量]\r\n").arg(weekday);
+        const QString expected = QStringLiteral("[2026-03-04 11:15:56 %1]\tDebug:\t[abc 音量]\r\n").arg(weekday);
         QCOMPARE(QString::fromUtf8(f.readAll()), expected);
     }
 
@@ -45,7 +46,7 @@ private slots:
         QFETCH(QString, word);
         const QString line = applog::lineFor(QtMsgType(type), QStringLiteral("x"), QDateTime::currentDateTime());
         QCOMPARE(line.section(QLatin1Char('\t'), 1, 1), word);
-        QCOMPARE(line.section(QLatin1Char('\t'), 2), QStringLiteral("Info:[x]"));
+        QCOMPARE(line.section(QLatin1Char('\t'), 2), QStringLiteral("[x]"));
     }
 
     void warningsAreNotLogged()
@@ -84,9 +85,33 @@ private slots:
         QCOMPARE(lines.size(), 600);
         for (const QString &l : lines) {
             const QString body = l.section(QLatin1Char('\t'), 2);
-            QVERIFY(body == QStringLiteral("Info:[%1]").arg(QString(200, QLatin1Char('x')))
-                    || body == QStringLiteral("Info:[%1]").arg(QString(200, QLatin1Char('y'))));
+            QVERIFY(body == QStringLiteral("[%1]").arg(QString(200, QLatin1Char('x')))
+                    || body == QStringLiteral("[%1]").arg(QString(200, QLatin1Char('y'))));
         }
+    }
+
+    void writableFolderChoice_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        const QString program = QStringLiteral("/opt/hac");
+        const QString user = QStringLiteral("/home/u/.local/share/hearing-aid-console");
+        QTest::newRow("build folder") << true << false << user << program;
+        QTest::newRow("read-only copy") << false << false << user << user;
+        QTest::newRow("installed, read-only") << false << true << user << user;
+        // Root can write into /usr/lib: an installed copy still keeps out.
+        QTest::newRow("installed, writable as root") << true << true << user << user;
+        QTest::newRow("no user folder known") << false << true << QString() << program;
+    }
+    void writableFolderChoice()
+    {
+        QFETCH(bool, writable);
+        QFETCH(bool, installed);
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        QCOMPARE(datapaths::chooseWritableFolder(QStringLiteral("/opt/hac"), writable, installed, user), expected);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "support/algpanelfixture.h"
 #include "support/modesample.h"
 
+#include "core/atomic_file.h"
 #include "core/eq_codec.h"
 #include "core/file_header.h"
 #include "core/param_files.h"
@@ -384,7 +385,7 @@ private slots:
         f.click("AlgUIDataToFileBtn");
         QCOMPARE(f.dialogs.size(), dialogs);
         if (status == QLatin1String("write failed"))
-            QCOMPARE(f.status(), pfile::writeFailedMessage(a.savePath));
+            QCOMPARE(f.status(), pfile::writeFailedMessage(a.savePath, afile::targetRefusal(a.savePath).value_or(QString())));
         else
             QCOMPARE(f.status(), status);
         // Nothing left in the folder, not even a temporary file.
@@ -500,10 +501,15 @@ private slots:
         QByteArray tampered = good;
         tampered[100] = char(tampered[100] ^ 4);
         QByteArray otherHeader = good;
-        otherHeader[8] = 'X';   // the code, the version, the length field and
-        otherHeader[20] = 'Y';  // reserved bytes are not protected
-        otherHeader[24] = 1;
+        otherHeader[8] = 'X';   // the code, the version and reserved bytes
+        otherHeader[20] = 'Y';  // are not protected
         otherHeader[40] = 9;
+        // The length field is not protected by the CRC either, but a header
+        // that announces another length than its body is refused before
+        // anything goes out: the device would keep a cut body or wait.
+        QByteArray longer = good;
+        longer[24] = char(uchar(longer[24]) + 1);
+        const int body = good.size() - 64;
         QTest::newRow("missing") << QByteArray() << false << "模式1文件不存在" << false;
         QTest::newRow("empty") << QByteArray() << true << "模式1文件为空" << false;
         QTest::newRow("63 bytes") << good.left(63) << true << "模式1文件不含文件头，请重新生成" << false;
@@ -512,6 +518,10 @@ private slots:
                                             << "模式1文件不合法，请重新选择" << true;
         QTest::newRow("tampered") << tampered << true << "模式1文件已篡改，请重新选择" << true;
         QTest::newRow("header fields are not protected") << otherHeader << true << "操作成功" << false;
+        QTest::newRow("length field differs from the body")
+            << longer << true
+            << QStringLiteral("模式1文件头所写长度（%1字节）与文件内容（%2字节）不符，请重新选择").arg(body + 1).arg(body)
+            << false;
     }
     void downloadRefusals()
     {

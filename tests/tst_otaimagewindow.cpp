@@ -4,6 +4,7 @@
 // is involved.
 
 #include "app/mainwindow.h"
+#include "core/atomic_file.h"
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "core/firmware.h"
@@ -219,7 +220,8 @@ private slots:
         QFETCH(bool, existing);
         m_savePath = target;
         press("OTADataSplicingBtn");
-        QCOMPARE(status(), pfile::writeFailedMessage(target));
+        // A folder in the way is named as such.
+        QCOMPARE(status(), pfile::writeFailedMessage(target, afile::targetRefusal(target).value_or(QString())));
         QVERIFY(child<QWidget>("isSuccessStatusShowWidget")->styleSheet().contains("red"));
         QCOMPARE(QFileInfo::exists(target), existing);
     }

@@ -9,6 +9,7 @@
 #include "core/nrnli_codec.h"
 #include "core/wdrc_codec.h"
 #include "core/file_header.h"
+#include "core/transfer.h"
 #include "link/commands.h"
 #include "link/crc16.h"
 #include "link/frame.h"
@@ -350,6 +351,12 @@ private slots:
         QTest::newRow("write protection 2") << def << 3 << 0x23 << hex("02") << 0x06;
         QTest::newRow("download data without a start") << def << 3 << 0x15 << chunk(0, QByteArray(512, '\0')) << 0x06;
         QTest::newRow("read-back data without a start") << def << 3 << 0x17 << (u32(0) + u32(512)) << 0x06;
+        // A firmware header announcing no body is no firmware: the running one stays.
+        QTest::newRow("firmware start announcing 0 bytes")
+            << def << 3 << 0x12
+            << xfer::downloadStartPayload(0, filehead::build(filehead::KindFirmware, "FW00001", "1.00.00", QByteArray()),
+                                          QDateTime(QDate(2026, 1, 1), QTime(0, 0)))
+            << 0x06;
     }
     void refusedRequests()
     {

@@ -2,6 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>不是普通文件，也不是指向普通文件的链接</source>
+        <translation>neither a regular file nor a link to one</translation>
+    </message>
+    <message>
+        <source>没有文件名</source>
+        <translation>no file name</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>%1不是普通文件，未读取</source>
+        <translation>%1 is not a regular file; not read</translation>
+    </message>
+    <message>
+        <source>%1过大（%2字节，此类文件至多%3字节），未读取</source>
+        <translation>%1 is too large (%2 bytes; such a file holds at most %3); not read</translation>
+    </message>
+    <message>
+        <source>%1无法读取：%2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1不存在</source>
+        <translation>%1 does not exist</translation>
+    </message>
+</context>
+<context>
     <name>AccessCodec</name>
     <message>
         <source>请输入8位密码</source>
@@ -2203,6 +2233,10 @@
 <context>
     <name>FileTransfer</name>
     <message>
+        <source>%1文件头所写长度（%2字节）与文件内容（%3字节）不符，请重新选择</source>
+        <translation>The %1 file header announces %2 bytes but the file holds %3; please choose another</translation>
+    </message>
+    <message>
         <source>%1文件不存在</source>
         <translation>%1 file does not exist</translation>
     </message>
@@ -2635,6 +2669,10 @@
 </context>
 <context>
     <name>ParamFiles</name>
+    <message>
+        <source>文件写入失败，未保存：%1（%2）</source>
+        <translation>Writing the file failed, not saved: %1 (%2)</translation>
+    </message>
     <message>
         <source>配置文件不含文件头，请重新选择</source>
         <translation>Configuration file has no file header; please choose another</translation>
