@@ -13,22 +13,17 @@ namespace fit {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Audiogram", text);
-}
-
 const QLatin1String kUclKey("ucl");
 
 QString earName(Ear ear)
 {
-    return ear == Ear::Right ? tr("右耳") : tr("左耳");
+    return ear == Ear::Right ? QCoreApplication::translate("Audiogram", "右耳") : QCoreApplication::translate("Audiogram", "左耳");
 }
 
 // "右耳1000 Hz的阈值" / "左耳250 Hz的不适阈".
 QString where(Ear ear, int hz, bool ucl)
 {
-    return (ucl ? tr("%1%2 Hz的不适阈") : tr("%1%2 Hz的阈值")).arg(earName(ear)).arg(hz);
+    return (ucl ? QCoreApplication::translate("Audiogram", "%1%2 Hz的不适阈") : QCoreApplication::translate("Audiogram", "%1%2 Hz的阈值")).arg(earName(ear)).arg(hz);
 }
 
 AudiogramRead refused(const QString &why)
@@ -48,17 +43,17 @@ QString readLevels(const QJsonObject &o, Ear ear, bool ucl, EarLevels &levels)
         if (v.isUndefined()) {
             if (ucl)
                 continue;
-            return tr("缺少%1").arg(where(ear, hz, ucl));
+            return QCoreApplication::translate("Audiogram", "缺少%1").arg(where(ear, hz, ucl));
         }
         if (v.isNull())
             continue;
         if (!v.isDouble())
-            return tr("%1不是数字").arg(where(ear, hz, ucl));
+            return QCoreApplication::translate("Audiogram", "%1不是数字").arg(where(ear, hz, ucl));
         const double d = v.toDouble();
         if (d < kHlMin || d > kHlMax)
-            return tr("%1 %2 dB HL超出范围（%3…%4）").arg(where(ear, hz, ucl)).arg(d).arg(kHlMin).arg(kHlMax);
+            return QCoreApplication::translate("Audiogram", "%1 %2 dB HL超出范围（%3…%4）").arg(where(ear, hz, ucl)).arg(d).arg(kHlMin).arg(kHlMax);
         if (d != std::floor(d) || int(d) % kHlStep != 0)
-            return tr("%1 %2 dB HL不是%3 dB的整数倍").arg(where(ear, hz, ucl)).arg(d).arg(kHlStep);
+            return QCoreApplication::translate("Audiogram", "%1 %2 dB HL不是%3 dB的整数倍").arg(where(ear, hz, ucl)).arg(d).arg(kHlStep);
         levels[size_t(i)] = int(d);
     }
     return QString();
@@ -139,9 +134,9 @@ AudiogramRead parseAudiogram(const QByteArray &json)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
-        return refused(tr("听力图文件不是JSON（第%1字节：%2）").arg(err.offset).arg(err.errorString()));
+        return refused(QCoreApplication::translate("Audiogram", "听力图文件不是JSON（第%1字节：%2）").arg(err.offset).arg(err.errorString()));
     if (!doc.isObject())
-        return refused(tr("听力图文件不是JSON对象"));
+        return refused(QCoreApplication::translate("Audiogram", "听力图文件不是JSON对象"));
     const QJsonObject root = doc.object();
 
     Audiogram a;
@@ -150,7 +145,7 @@ AudiogramRead parseAudiogram(const QByteArray &json)
         if (v.isUndefined() || v.isNull())
             continue;
         if (!v.isObject())
-            return refused(tr("%1的阈值不是对象").arg(earName(ear)));
+            return refused(QCoreApplication::translate("Audiogram", "%1的阈值不是对象").arg(earName(ear)));
         EarRecord &rec = a.ear(ear);
         rec.tested = true;
         const QString why = readLevels(v.toObject(), ear, false, rec.thresholds);
@@ -158,19 +153,19 @@ AudiogramRead parseAudiogram(const QByteArray &json)
             return refused(why);
     }
     if (!a.right.tested && !a.left.tested)
-        return refused(tr("听力图文件中没有任何一耳的阈值"));
+        return refused(QCoreApplication::translate("Audiogram", "听力图文件中没有任何一耳的阈值"));
 
     const QJsonValue uclValue = root.value(kUclKey);
     if (!uclValue.isUndefined() && !uclValue.isNull()) {
         if (!uclValue.isObject())
-            return refused(tr("不适阈（ucl）不是对象"));
+            return refused(QCoreApplication::translate("Audiogram", "不适阈（ucl）不是对象"));
         const QJsonObject ucl = uclValue.toObject();
         for (Ear ear : {Ear::Right, Ear::Left}) {
             const QJsonValue v = ucl.value(earKey(ear));
             if (v.isUndefined() || v.isNull())
                 continue;
             if (!v.isObject())
-                return refused(tr("%1的不适阈不是对象").arg(earName(ear)));
+                return refused(QCoreApplication::translate("Audiogram", "%1的不适阈不是对象").arg(earName(ear)));
             const QString why = readLevels(v.toObject(), ear, true, a.ear(ear).ucl);
             if (!why.isEmpty())
                 return refused(why);
@@ -186,10 +181,10 @@ AudiogramRead parseAudiogram(const QByteArray &json)
 AudiogramRead readAudiogramFile(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return refused(tr("听力图文件不存在：%1").arg(path));
+        return refused(QCoreApplication::translate("Audiogram", "听力图文件不存在：%1").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(tr("听力图文件无法打开：%1").arg(path));
+        return refused(QCoreApplication::translate("Audiogram", "听力图文件无法打开：%1").arg(path));
     return parseAudiogram(file.readAll());
 }
 

@@ -12,11 +12,6 @@ namespace fit {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Fitting", text);
-}
-
 // Speech levels of one channel.
 struct ChannelSpeech {
     double soft = 0;
@@ -154,14 +149,14 @@ std::optional<QVector<ChannelBand>> channelBands(const algo::RangeFile &file, in
     if (!file.ok())
         return fail(algo::rangeFileMessage(algo::RangeFileUse::WdrcBuild, file.error));
     if (!file.hasArray || file.texts.size() != channelCount + 1)
-        return fail(tr("WDRC频段文件没有%1个通道的频段").arg(channelCount));
+        return fail(QCoreApplication::translate("Fitting", "WDRC频段文件没有%1个通道的频段").arg(channelCount));
     QVector<ChannelBand> bands;
     double previous = 0;
     for (int i = 0; i <= channelCount; ++i) {
         bool ok = false;
         const double hz = file.texts.at(i).toDouble(&ok);
         if (!ok || hz <= previous)
-            return fail(tr("WDRC频段文件的频率\"%1\"无效").arg(file.texts.at(i)));
+            return fail(QCoreApplication::translate("Fitting", "WDRC频段文件的频率\"%1\"无效").arg(file.texts.at(i)));
         if (i > 0)
             bands.append({previous, hz});
         previous = hz;
@@ -243,11 +238,11 @@ FitResult firstFit(const Audiogram &audiogram, const FitOptions &options, const 
     FitResult r;
     const EarRecord &ear = audiogram.ear(options.ear);
     if (!ear.tested) {
-        r.error = options.ear == Ear::Right ? tr("听力图中没有右耳的阈值") : tr("听力图中没有左耳的阈值");
+        r.error = options.ear == Ear::Right ? QCoreApplication::translate("Fitting", "听力图中没有右耳的阈值") : QCoreApplication::translate("Fitting", "听力图中没有左耳的阈值");
         return r;
     }
     if (bands.isEmpty()) {
-        r.error = tr("没有WDRC通道");
+        r.error = QCoreApplication::translate("Fitting", "没有WDRC通道");
         return r;
     }
     r.channels.reserve(bands.size());
