@@ -283,7 +283,10 @@ ResponseChartView::ResponseChartView(QWidget *parent)
     m_output90->attachAxis(output);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     QFont small = m_chart->legend()->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+    else
+        small.setPixelSize(qMax(8, small.pixelSize() * 85 / 100));
     m_chart->legend()->setFont(small);
     m_chart->setToolTip(tr("插入增益：50、65、80 dB SPL语音（实线）与处方目标（虚线）；输出：90 dB SPL纯音（右轴）"));
     adopt(this, m_chart);

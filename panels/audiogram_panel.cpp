@@ -253,8 +253,9 @@ void AudiogramPanel::scheduleRefresh()
 
 bool AudiogramPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // Drawn before the page is first painted, not a turn of the loop later.
     if (watched == m_w.page && event->type() == QEvent::Show && m_stale)
-        m_refresh->start();
+        refreshNow();
     return QObject::eventFilter(watched, event);
 }
 

@@ -71,10 +71,6 @@ private slots:
             table->item(1, i)->setText(QString::number(kLeft[i]));
             table->item(2, i)->setText(QString::number(kRightUcl[i]));
         }
-        // A value off the dial is refused and the cell shows what it held.
-        table->item(0, 0)->setText(QStringLiteral("22"));
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("20"));
-        QVERIFY(c.statusStyle().contains(QStringLiteral("red")));
         table->item(1, 9)->setText(QStringLiteral("nr"));
         QCOMPARE(table->item(1, 9)->text(), QStringLiteral("NR"));
 
@@ -137,9 +133,12 @@ private slots:
         auto *response = c.child<ResponseChartView>("responseChart");
         QVERIFY(response->gain65Series()->count() > 0);
         QCOMPARE(response->targetSeries()->count(), response->gain65Series()->count());
-        if (!qEnvironmentVariableIsEmpty("HAC_SHOT_DIR"))
+        if (!qEnvironmentVariableIsEmpty("HAC_SHOT_DIR")) {
+            // At the size of the user guide's pictures.
+            QVERIFY(guitest::expose(c.window.get(), QSize(1280, 800)));
             c.window->grab().save(QDir(qEnvironmentVariable("HAC_SHOT_DIR"))
                                       .filePath(QStringLiteral("audiogram-%1.png").arg(channels)));
+        }
 
         // An edit of a row moves the predicted gain of its channel.
         const QString predicted = fitTable->item(0, 3)->text();
@@ -165,6 +164,14 @@ private slots:
             QCOMPARE(intAt(set, "mpo", k), expected.channels.at(k).row.mpo);
         }
         QCOMPARE(intAt(set, "eq", 5), 0);
+
+        // A value off the dial is refused and the cell shows what it held.
+        c.showTab("tab_Audiogram");
+        table->item(0, 0)->setText(QStringLiteral("22"));
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("20"));
+        QVERIFY(c.statusStyle().contains(QStringLiteral("red")));
+        table->item(2, 0)->setText(QStringLiteral("NR"));
+        QCOMPARE(table->item(2, 0)->text(), QStringLiteral("95"));
 
         c.destroyWindow();
         QVERIFY2(sim.stop(), qPrintable(sim.trace()));
