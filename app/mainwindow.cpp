@@ -268,7 +268,8 @@ void CHearingAidvMainWindow::buildPanels()
     audiogramPage->setObjectName(QStringLiteral("tab_Audiogram"));
     ui->tabWidget->addTab(audiogramPage, tr("听力图"));
     m_audiogram = new AudiogramPanel(
-        s, {this, audiogramPage, ui->WDRCChannelCounBox, ui->scrollAreaWidgetContents, ui->EQScrollAreaWidgetContents},
+        s, {this, audiogramPage, ui->WDRCChannelCounBox, ui->scrollAreaWidgetContents, ui->EQScrollAreaWidgetContents,
+            ui->horizontalLayout_WDRCMain, ui->graphicsViewFirst},
         {modeSources.wdrcBlock, modeSources.showWdrcBlock, modeSources.eqPayload, modeSources.showEq}, this);
     // On every page, not only where the button is.
     auto *traceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

@@ -249,7 +249,10 @@ FitResult firstFit(const Audiogram &audiogram, const FitOptions &options, const 
     for (int k = 0; k < bands.size(); ++k) {
         const ChannelBand &band = bands.at(k);
         const double centre = band.centreHz();
-        const int mpo = k < currentRows.size() ? currentRows.at(k).mpo : algo::kMpoRange.defaultValue;
+        // A row the block only pads (zero) has no MPO of its own.
+        const int mpo = k < currentRows.size() && algo::kMpoRange.contains(currentRows.at(k).mpo)
+                            ? currentRows.at(k).mpo
+                            : algo::kMpoRange.defaultValue;
         r.channels.append(fitChannel(band, insertionGain(options.rule, ear.thresholds, centre), options, mpo,
                                      uclSplAt(ear.ucl, centre), eq));
     }

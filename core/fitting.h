@@ -102,7 +102,8 @@ struct FitResult {
 };
 
 // The rows for the channels of `bands`. `currentRows` gives each channel's MPO
-// where the ear has no UCL (a missing row: the editor's default). `eq` is the
+// where the ear has no UCL (a missing row, or one whose MPO is outside the
+// editor's range such as the zeros that pad a block: the editor's default). `eq` is the
 // EQ the rows will play through (a first fit in the console sets it flat).
 FitResult firstFit(const Audiogram &audiogram, const FitOptions &options, const QVector<ChannelBand> &bands,
                    const QVector<algo::WdrcChannel> &currentRows, const EqCurve &eq = EqCurve());

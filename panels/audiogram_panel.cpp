@@ -84,8 +84,34 @@ AudiogramPanel::AudiogramPanel(DeviceSession *session, const Widgets &w, const S
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);
     connect(m_refresh, &QTimer::timeout, this, &AudiogramPanel::refreshNow);
+    addWdrcResponse();
     followEdits();
     m_w.page->installEventFilter(this);
+}
+
+void AudiogramPanel::addWdrcResponse()
+{
+    if (!m_w.wdrcChartLayout || !m_w.wdrcChart)
+        return;
+    const int at = m_w.wdrcChartLayout->indexOf(m_w.wdrcChart);
+    if (at < 0)
+        return;
+    // The curve chart and the response below it, in the curve's place.
+    const int stretch = m_w.wdrcChartLayout->stretch(at);
+    delete m_w.wdrcChartLayout->takeAt(at);
+    auto *column = new QVBoxLayout;
+    column->addWidget(m_w.wdrcChart, 1);
+    m_wdrcResponse = new ResponseChartView(m_w.wdrcChart->parentWidget());
+    m_wdrcResponse->setObjectName(QStringLiteral("wdrcResponseChart"));
+    m_wdrcResponse->setMinimumHeight(200);
+    column->addWidget(m_wdrcResponse, 1);
+    m_w.wdrcChartLayout->insertLayout(at, column, stretch);
+    m_wdrcResponse->installEventFilter(this);
+}
+
+bool AudiogramPanel::responseShown() const
+{
+    return m_w.page->isVisible() || (m_wdrcResponse && m_wdrcResponse->isVisible());
 }
 
 void AudiogramPanel::buildPage()
@@ -246,15 +272,15 @@ void AudiogramPanel::followEdits()
 void AudiogramPanel::scheduleRefresh()
 {
     m_stale = true;
-    // A hidden page is brought up to date when it is shown.
-    if (m_w.page->isVisible() && !m_refresh->isActive())
+    // Hidden charts are brought up to date when they are shown.
+    if (responseShown() && !m_refresh->isActive())
         m_refresh->start();
 }
 
 bool AudiogramPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // Drawn before the page is first painted, not a turn of the loop later.
-    if (watched == m_w.page && event->type() == QEvent::Show && m_stale)
+    if ((watched == m_w.page || watched == m_wdrcResponse) && event->type() == QEvent::Show && m_stale)
         refreshNow();
     return QObject::eventFilter(watched, event);
 }
@@ -395,6 +421,8 @@ void AudiogramPanel::refreshNow()
     if (!bands) {
         m_fitTable->setRowCount(0);
         m_responseChart->setResponse({}, {});
+        if (m_wdrcResponse)
+            m_wdrcResponse->setResponse({}, {});
         return;
     }
     const QVector<algo::WdrcChannel> rows = rowsInUse(channels);
@@ -403,8 +431,11 @@ void AudiogramPanel::refreshNow()
     const std::optional<fit::Audiogram> a = audiogram(nullptr);
     const bool targets = a && a->ear(o.ear).tested;
     const fit::Response response = fit::predictResponse(rows, *bands, eq);
-    m_responseChart->setResponse(
-        response, targets ? fit::targetCurve(o.rule, a->ear(o.ear).thresholds, response.hz) : QVector<double>());
+    const QVector<double> target =
+        targets ? fit::targetCurve(o.rule, a->ear(o.ear).thresholds, response.hz) : QVector<double>();
+    m_responseChart->setResponse(response, target);
+    if (m_wdrcResponse)
+        m_wdrcResponse->setResponse(response, target);
 
     const bool fitShown = m_lastFit.channels.size() == bands->size();
     m_fitTable->setRowCount(bands->size());

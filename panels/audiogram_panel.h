@@ -12,6 +12,7 @@
 #include <functional>
 
 class DeviceSession;
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -41,6 +42,10 @@ public:
         QComboBox *channelCount = nullptr; // WDRCChannelCounBox: the rows in use
         QWidget *wdrcRows = nullptr;       // scrollAreaWidgetContents: followed for edits
         QWidget *eqBands = nullptr;        // EQScrollAreaWidgetContents: followed for edits
+        // The WDRC page's curve chart and the layout that holds it: the
+        // predicted response goes below the curve.
+        QBoxLayout *wdrcChartLayout = nullptr; // horizontalLayout_WDRCMain
+        QWidget *wdrcChart = nullptr;          // graphicsViewFirst
     };
 
     // The other panels' payload builders and show functions (as for the mode
@@ -78,6 +83,8 @@ public:
 
 private:
     void buildPage();
+    void addWdrcResponse();
+    bool responseShown() const;
     void followEdits();
     void cellEdited(int row, int column);
     void showLevel(Kind kind, int frequencyIndex);
@@ -106,6 +113,7 @@ private:
     QLabel *m_fitNote = nullptr;
     QTableWidget *m_fitTable = nullptr;
     ResponseChartView *m_responseChart = nullptr;
+    ResponseChartView *m_wdrcResponse = nullptr; // on the WDRC page
     QTimer *m_refresh = nullptr;
 
     AudiogramChartView::Row m_levels[KindCount];

@@ -140,11 +140,18 @@ private slots:
                                       .filePath(QStringLiteral("audiogram-%1.png").arg(channels)));
         }
 
-        // An edit of a row moves the predicted gain of its channel.
+        // An edit of a row moves the predicted gain of its channel: on the
+        // WDRC page below the curve while it is made, in the page's table
+        // when the page is back.
+        auto *wdrcResponse = c.child<ResponseChartView>("wdrcResponseChart");
         const QString predicted = fitTable->item(0, 3)->text();
         c.keys(c.gain(0), Qt::Key_Down, 4);
+        QVERIFY(wdrcResponse->isVisible());
+        const double lowest = response->gain65Series()->at(0).y(); // not redrawn while hidden
+        QTRY_VERIFY(wdrcResponse->gain65Series()->at(0).y() < lowest);
         c.showTab("tab_Audiogram");
         QTRY_VERIFY(fitTable->item(0, 3)->text() != predicted);
+        QCOMPARE(response->gain65Series()->at(0).y(), wdrcResponse->gain65Series()->at(0).y());
 
         // Nothing went to the device for the fit: the next frames are the
         // WDRC write of "试听", then the EQ's.

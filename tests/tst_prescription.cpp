@@ -336,6 +336,12 @@ private slots:
             QCOMPARE(r.channels.at(k).row.mpo, 111 + k);
         // UCL 100 dB HL at every frequency: 1000 Hz has a reference threshold
         // of 0 dB SPL, 250 Hz one of 14 dB.
+        // Padding rows of a block (all zero) leave the editor's default.
+        r = firstFit(oneEar(flat(40)), {}, bands, QVector<algo::WdrcChannel>(4, algo::WdrcChannel{0, 0, 0.0f, 0}));
+        for (const ChannelFit &c : r.channels) {
+            QCOMPARE(c.row.mpo, algo::kMpoRange.defaultValue);
+            QVERIFY(!(c.limits & LimitMpo));
+        }
         r = firstFit(oneEar(flat(40), flat(100)), {}, bands, rows);
         for (const ChannelFit &c : r.channels)
             QCOMPARE(c.row.mpo, int(std::lround(100 + referenceThresholdSpl(c.band.centreHz()))));
