@@ -3,9 +3,11 @@
 // predicted response follows the rows: a synchronised edit of all 32 WDRC
 // rows (one Gain step through the selected rows, as a user's choice in one
 // row's box) while the audiogram page is shown, the same edit from the WDRC
-// page with the response brought up to date when the audiogram page comes
-// back, and "生成首配" itself. Aim: at most 16 ms, one frame at 60 Hz. The
-// window runs without a device: nothing here goes to one.
+// page (where the response below the curve is redrawn), the return to the
+// audiogram page (redrawn then), and "生成首配" itself. Switching pages with
+// nothing to redraw is printed beside, as what the page costs Qt anyway.
+// Aim: at most 16 ms, one frame at 60 Hz. The window runs without a device:
+// nothing here goes to one.
 //
 //   bench_audiogram_gui [ROUNDS]   (default 20)
 #include "app/appsetup.h"
