@@ -6,6 +6,7 @@
 #include "link/serialwork.h"
 #include "panels/access_panel.h"
 #include "panels/algswitch_panel.h"
+#include "panels/audiogram_panel.h"
 #include "panels/config_panel.h"
 #include "panels/configfile_panel.h"
 #include "panels/downloadverify_panel.h"
@@ -355,6 +356,15 @@ void CHearingAidvMainWindow::buildPanels()
     downloadVerifyW.box = ui->verifyAfterDownloadBox;
     m_downloadVerify = new DownloadVerifyPanel(m_transfer, downloadVerifyW, this);
     m_linkTrace = new LinkTracePanel(s, this, this);
+    // The audiogram page comes after every page of the form; it fills the
+    // WDRC and EQ rows through their panels and follows their edits.
+    auto *audiogramPage = new QWidget;
+    audiogramPage->setObjectName(QStringLiteral("tab_Audiogram"));
+    ui->tabWidget->addTab(audiogramPage, tr("听力图"));
+    m_audiogram = new AudiogramPanel(
+        s, {this, audiogramPage, ui->WDRCChannelCounBox, ui->scrollAreaWidgetContents, ui->EQScrollAreaWidgetContents,
+            ui->horizontalLayout_WDRCMain, ui->graphicsViewFirst},
+        {modeSources.wdrcBlock, modeSources.showWdrcBlock, modeSources.eqPayload, modeSources.showEq}, this);
     // On every page, not only where the button is.
     auto *traceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     connect(traceKey, &QShortcut::activated, this, &CHearingAidvMainWindow::on_linkTraceBtn_clicked);
@@ -417,6 +427,7 @@ void CHearingAidvMainWindow::loadSettings()
     m_configFile->restoreFrom(*root);
     m_modeFiles->restoreFrom(*root);
     m_downloadVerify->restoreFrom(*root);
+    m_audiogram->restoreFrom(*root);
     const std::optional<QString> dir = settingsfile::text(*root, "fileDialogDirData", "OtaModelDir");
     if (dir && !dir->isEmpty())
         m_session->setLastDirectory(*dir);
@@ -435,6 +446,7 @@ void CHearingAidvMainWindow::saveSettings()
     m_configFile->saveTo(root);
     m_modeFiles->saveTo(root);
     m_downloadVerify->saveTo(root);
+    m_audiogram->saveTo(root);
     settingsfile::put(root, "fileDialogDirData", "OtaModelDir", m_session->lastDirectory());
     const QString path = settingsFilePath();
     QString error;

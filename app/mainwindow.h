@@ -10,6 +10,7 @@
 
 class AccessPanel;
 class AlgSwitchPanel;
+class AudiogramPanel;
 class ConfigFilePanel;
 class ConfigPanel;
 class CustomTabStyle;
@@ -286,6 +287,7 @@ private:
     VersionDialog *m_version = nullptr;
     DownloadVerifyPanel *m_downloadVerify = nullptr;
     LinkTracePanel *m_linkTrace = nullptr;
+    AudiogramPanel *m_audiogram = nullptr;
 
     // A child of the window made after the form, so it is deleted after the
     // tab bar that paints with it.

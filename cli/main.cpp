@@ -5,6 +5,7 @@
 
 #include "core/stop_signals.h"
 #include "cli/files.h"
+#include "cli/fit.h"
 #include "cli/report.h"
 #include "cli/station.h"
 
@@ -56,6 +57,26 @@ Commands:
   inspect FILE
         The header of a parameter file or firmware package, or the headers
         inside an OTA image. A body that does not match its CRC fails (3).
+  fit --audiogram FILE [--ear left|right] [--rule nal-rp|half-gain]
+      [--cr X] [--ct LEVEL] [--channels N] [--mode-out OUT --template MODEFILE]
+        A first fit: the WDRC values per channel that give the rule's
+        insertion gain for 65 dB SPL speech, with the targets and the gains
+        predicted for 50, 65 and 80 dB SPL speech. The audiogram file is JSON:
+        {"right": {"250": 20, ...}, "left": {...}, "ucl": {"right": {...}}},
+        dB HL per frequency (250 ... 8000 Hz), null for no response.
+        --ear     the ear to fit (default: right when the file has it)
+        --rule    NAL-RP (default) or half-gain
+        --cr      compression ratio 1.0 ... 4.0 (default 2.0)
+        --ct      overall speech level where compression starts, dB SPL
+                  (default 45)
+        --channels  4, 8, 9, 12, 16, 24 or 32 (default: the template's,
+                  else 16); the bands come from JsonFile beside the program
+        --mode-out OUT --template MODEFILE
+                  write OUT: the template mode file with the fit in its
+                  WDRC block (times, NR, NLI, EQ, code and version kept).
+        MPO comes from the UCL where the file has one, else from the
+        template's row (else 100). A channel whose target a value range
+        makes unreachable is marked (JSON "clamped": true).
 
 Options:
   --json       One JSON object on standard output instead of text lines:
@@ -91,6 +112,7 @@ struct Args {
     QStringList modes;
     QString firmware;
     QString updateChannelCount;
+    FitArgs fit;
     QStringList given; // the options on the command line, by name
 
     bool has(const QString &option) const { return given.contains(option); }
@@ -105,6 +127,9 @@ const QMap<QString, QStringList> kAllowed = {
     {QStringLiteral("read-back"), {QStringLiteral("port"), QStringLiteral("config"), QStringLiteral("mode")}},
     {QStringLiteral("build-ota"), {QStringLiteral("firmware"), QStringLiteral("config"), QStringLiteral("mode")}},
     {QStringLiteral("inspect"), {}},
+    {QStringLiteral("fit"),
+     {QStringLiteral("audiogram"), QStringLiteral("ear"), QStringLiteral("rule"), QStringLiteral("cr"),
+      QStringLiteral("ct"), QStringLiteral("channels"), QStringLiteral("mode-out"), QStringLiteral("template")}},
 };
 
 // The mode number of --mode N, 0 when it is not 1 ... 4.
@@ -167,6 +192,10 @@ QString checkArgs(const Args &a)
     } else if (a.command == QLatin1String("inspect")) {
         if (a.positional.size() != 1)
             return QStringLiteral("inspect takes one file");
+    } else if (a.command == QLatin1String("fit")) {
+        if (!a.positional.isEmpty())
+            return QStringLiteral("unexpected argument \"%1\"").arg(a.positional.first());
+        return checkFitArgs(a.fit);
     }
     return QString();
 }
@@ -177,6 +206,8 @@ int runCommand(const Args &a, Report &report)
         return buildOta(report, a.firmware, a.config, a.modes, a.positional.first());
     if (a.command == QLatin1String("inspect"))
         return inspect(report, a.positional.first());
+    if (a.command == QLatin1String("fit"))
+        return runFit(report, a.fit);
 
     Station station(report);
     if (station.open(a.port) != Ok)
@@ -225,7 +256,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("N|FILE"));
     const QCommandLineOption firmware(QStringLiteral("firmware"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption update(QStringLiteral("update-channel-count"), QString(), QStringLiteral("OUT"));
-    parser.addOptions({help, version, json, verify, port, config, mode, firmware, update});
+    const QCommandLineOption audiogram(QStringLiteral("audiogram"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption ear(QStringLiteral("ear"), QString(), QStringLiteral("EAR"));
+    const QCommandLineOption rule(QStringLiteral("rule"), QString(), QStringLiteral("RULE"));
+    const QCommandLineOption cr(QStringLiteral("cr"), QString(), QStringLiteral("X"));
+    const QCommandLineOption ct(QStringLiteral("ct"), QString(), QStringLiteral("LEVEL"));
+    const QCommandLineOption channels(QStringLiteral("channels"), QString(), QStringLiteral("N"));
+    const QCommandLineOption modeOut(QStringLiteral("mode-out"), QString(), QStringLiteral("OUT"));
+    const QCommandLineOption modeTemplate(QStringLiteral("template"), QString(), QStringLiteral("MODEFILE"));
+    parser.addOptions({help, version, json, verify, port, config, mode, firmware, update, audiogram, ear, rule, cr, ct,
+                       channels, modeOut, modeTemplate});
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parsed && parser.isSet(help)) {
@@ -254,6 +294,8 @@ int main(int argc, char *argv[])
     a.modes = parser.values(mode);
     a.firmware = parser.value(firmware);
     a.updateChannelCount = parser.value(update);
+    a.fit = {parser.value(audiogram), parser.value(ear),      parser.value(rule),    parser.value(cr),
+             parser.value(ct),        parser.value(channels), parser.value(modeOut), parser.value(modeTemplate)};
     for (const QString &name : parser.optionNames()) {
         if (!a.given.contains(name))
             a.given.append(name);

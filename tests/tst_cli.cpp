@@ -11,6 +11,7 @@
 #include "core/calibration.h"
 #include "core/config_codec.h"
 #include "core/file_header.h"
+#include "core/fitting.h"
 #include "core/ota_image.h"
 #include "core/param_files.h"
 #include "core/regular_file.h"
@@ -155,6 +156,16 @@ QByteArray firmwarePackage(const QString &code, const QString &version, int size
         image[i] = char(i * 13 + 5);
     return filehead::build(filehead::KindFirmware, code, version, image) + image;
 }
+
+// Right ear sloping with UCLs, left ear flat, no response at 8000 Hz right.
+const QByteArray kAudiogram = R"({
+    "client": {"id": "T-1"},
+    "right": {"250": 20, "500": 25, "750": 30, "1000": 35, "1500": 40, "2000": 50,
+              "3000": 60, "4000": 65, "6000": 70, "8000": null},
+    "left": {"250": 45, "500": 45, "750": 45, "1000": 45, "1500": 45, "2000": 45,
+             "3000": 45, "4000": 45, "6000": 45, "8000": 45},
+    "ucl": {"right": {"500": 100, "1000": 105, "2000": 105, "4000": 110}}
+})";
 
 QByteArray tampered(QByteArray file)
 {
@@ -605,6 +616,18 @@ private slots:
         QTest::newRow("image without a mode")
             << QStringList{"--json", "build-ota", "--firmware", "f", "--config", "c", "out.bin"};
         QTest::newRow("unknown option") << QStringList{"--json", "--colour", "inspect", "x.bin"};
+        QTest::newRow("fit without an audiogram") << QStringList{"--json", "fit", "--ear", "left"};
+        QTest::newRow("fit of a third ear") << QStringList{"--json", "fit", "--audiogram", "a.json", "--ear", "both"};
+        QTest::newRow("fit by an unknown rule")
+            << QStringList{"--json", "fit", "--audiogram", "a.json", "--rule", "dsl"};
+        QTest::newRow("fit with CR 5") << QStringList{"--json", "fit", "--audiogram", "a.json", "--cr", "5"};
+        QTest::newRow("fit with CR in words") << QStringList{"--json", "fit", "--audiogram", "a.json", "--cr", "two"};
+        QTest::newRow("fit with compression from 10 dB")
+            << QStringList{"--json", "fit", "--audiogram", "a.json", "--ct", "10"};
+        QTest::newRow("fit for 7 channels") << QStringList{"--json", "fit", "--audiogram", "a.json", "--channels", "7"};
+        QTest::newRow("fit into a mode file without a template")
+            << QStringList{"--json", "fit", "--audiogram", "a.json", "--mode-out", "m.bin"};
+        QTest::newRow("fit on a port") << QStringList{"--json", "--port", "/dev/null", "fit", "--audiogram", "a.json"};
     }
     void usage()
     {
@@ -615,10 +638,127 @@ private slots:
         QVERIFY(!errorOf(r).isEmpty());
     }
 
+    // A first fit printed as text and as JSON, with the values the fitting
+    // code gives for the same audiogram, in the shape other tools read.
+    void fit()
+    {
+        QVERIFY(writeFile(path("audiogram.json"), kAudiogram));
+        Run r = runCli({"--json", "fit", "--audiogram", path("audiogram.json"), "--ear", "left", "--channels", "8",
+                        "--cr", "2.5", "--ct", "50"});
+        QString why;
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.json.value("rule").toString(), QStringLiteral("nal-rp"));
+        QCOMPARE(r.json.value("ear").toString(), QStringLiteral("left"));
+        QCOMPARE(r.json.value("channelCount").toInt(), 8);
+        const QJsonArray channels = r.json.value("channels").toArray();
+        QCOMPARE(channels.size(), 8);
+
+        const fit::Audiogram audiogram = *fit::parseAudiogram(kAudiogram).audiogram;
+        QString bandError;
+        const QVector<fit::ChannelBand> bands = *fit::readChannelBands(8, &bandError);
+        const fit::FitResult expected =
+            fit::firstFit(audiogram, {fit::Rule::NalRp, fit::Ear::Left, 2.5, 50}, bands, {});
+        const QStringList keys{"clamped", "cr", "ct", "gain", "highHz", "index", "lowHz", "mpo",
+                               "predicted50", "predicted65", "predicted80", "target65"};
+        for (int k = 0; k < 8; ++k) {
+            const QJsonObject c = channels.at(k).toObject();
+            const fit::ChannelFit &e = expected.channels.at(k);
+            QCOMPARE(c.keys(), keys);
+            QCOMPARE(c.value("index").toInt(), k + 1);
+            QCOMPARE(c.value("lowHz").toDouble(), bands.at(k).lowHz);
+            QCOMPARE(c.value("highHz").toDouble(), bands.at(k).highHz);
+            QCOMPARE(c.value("gain").toInt(), e.row.gain);
+            QCOMPARE(c.value("ct").toInt(), e.row.ct);
+            QCOMPARE(c.value("cr").toDouble(), 2.5);
+            QCOMPARE(c.value("mpo").toInt(), 100); // no UCL on the left, no template
+            QCOMPARE(c.value("target65").toDouble(), std::round(e.target65 * 10) / 10);
+            QCOMPARE(c.value("predicted50").toDouble(), std::round(e.predicted.gain50 * 10) / 10);
+            QCOMPARE(c.value("predicted65").toDouble(), std::round(e.predicted.gain65 * 10) / 10);
+            QCOMPARE(c.value("predicted80").toDouble(), std::round(e.predicted.gain80 * 10) / 10);
+            QCOMPARE(c.value("clamped").toBool(), e.clamped);
+            QVERIFY(c.value("clamped").toBool()
+                    || std::abs(c.value("predicted65").toDouble() - c.value("target65").toDouble()) <= 0.55);
+        }
+
+        // Text: a title, a heading and one line per channel; the right ear by
+        // default.
+        r = runCli({"fit", "--audiogram", path("audiogram.json"), "--rule", "half-gain", "--channels", "4"});
+        QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 6, qPrintable(r.out));
+        QVERIFY2(lines.at(0).contains("right ear") && lines.at(0).contains("4 channels"), qPrintable(r.out));
+        QVERIFY2(lines.at(2).contains("125-500"), qPrintable(r.out));
+        QVERIFY2(lines.at(5).contains("3500-8000"), qPrintable(r.out));
+    }
+
+    // --mode-out: the template's file with the fit in its WDRC block,
+    // written whole; a refused template or audiogram leaves no file.
+    void fitIntoModeFile()
+    {
+        QVERIFY(writeFile(path("audiogram.json"), kAudiogram));
+        QVERIFY(writeFile(path("template.bin"), modeFile("TMPL001", 16, 16, 7)));
+        Run r = runCli({"--json", "fit", "--audiogram", path("audiogram.json"), "--mode-out", path("fitted.bin"),
+                        "--template", path("template.bin")});
+        QString why;
+        QVERIFY2(r.exitCode == 0 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        QCOMPARE(r.json.value("channelCount").toInt(), 16); // the template's
+        QCOMPARE(r.json.value("modeFile").toString(), path("fitted.bin"));
+
+        const QByteArray file = readFile(path("fitted.bin"));
+        QByteArray header, body;
+        QCOMPARE(filehead::check(file, filehead::KindMode, &header, &body), filehead::Check::Ok);
+        QCOMPARE(filehead::code(header), QStringLiteral("TMPL001"));
+        const pfile::ModeContent before = *pfile::decodeModeBody(readFile(path("template.bin")).mid(64), 64);
+        const pfile::ModeContent after = *pfile::decodeModeBody(body, 64);
+        const QJsonArray channels = r.json.value("channels").toArray();
+        for (int k = 0; k < 16; ++k) {
+            const QJsonObject c = channels.at(k).toObject();
+            QCOMPARE(after.channels.at(k).gain, c.value("gain").toInt());
+            QCOMPARE(after.channels.at(k).ct, c.value("ct").toInt());
+            QCOMPARE(after.channels.at(k).mpo, c.value("mpo").toInt());
+            QCOMPARE(double(after.channels.at(k).cr), c.value("cr").toDouble());
+        }
+        QCOMPARE(after.times, before.times);
+        QCOMPARE(after.eq, before.eq);
+        QCOMPARE(after.nr, before.nr);
+        QCOMPARE(after.channelCount, 16);
+
+        // The right ear has UCLs: MPO from them. Channel 7 of 16 (875-1125 Hz)
+        // centres on 992 Hz: UCL 104.94 dB HL (500 to 1000 Hz on log
+        // frequency) plus a reference threshold of 0.05 dB SPL.
+        QCOMPARE(channels.at(6).toObject().value("mpo").toInt(), 105 + 0);
+
+        // Nothing written on a refusal.
+        QFile::remove(path("fitted.bin"));
+        QVERIFY(writeFile(path("tampered.bin"), tampered(modeFile("TMPL001", 16, 16, 7))));
+        QVERIFY(writeFile(path("bad-audiogram.json"), R"({"right": {"250": 20}})"));
+        const QList<QStringList> refused{
+            {"--audiogram", path("audiogram.json"), "--template", path("tampered.bin")},
+            {"--audiogram", path("audiogram.json"), "--template", path("no-such-template.bin")},
+            {"--audiogram", path("bad-audiogram.json"), "--template", path("template.bin")},
+            {"--audiogram", path("no-such-audiogram.json"), "--template", path("template.bin")},
+        };
+        for (const QStringList &args : refused) {
+            r = runCli(QStringList{"--json", "fit", "--mode-out", path("fitted.bin")} + args);
+            QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+            QVERIFY(!errorOf(r).isEmpty());
+            QVERIFY2(r.err.contains(errorOf(r)), qPrintable(r.err));
+            QVERIFY(!QFile::exists(path("fitted.bin")));
+        }
+        r = runCli({"--json", "fit", "--audiogram", path("bad-audiogram.json")});
+        QVERIFY2(errorOf(r).contains("500 Hz"), qPrintable(describe(r)));
+        // A folder cannot be written over.
+        r = runCli({"--json", "fit", "--audiogram", path("audiogram.json"), "--mode-out", m_dir.path(), "--template",
+                    path("template.bin")});
+        QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+    }
+
     void helpNamesTheExitCodes()
     {
         const Run r = runCli({"--help"});
         QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains("fit --audiogram FILE"));
         for (const char *line : {"0  success", "2  usage", "3  file refused", "4  device refused", "5  no answer",
                                  "6  verify mismatch", "7  interrupted"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);

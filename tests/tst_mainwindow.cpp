@@ -160,8 +160,9 @@ private slots:
         Win w;
         QVERIFY(w.build(QString()));
         auto *tabs = w.child<QTabWidget>("tabWidget");
-        const QStringList pages{"tab_9", "tab", "tab_2", "tab_3", "tab_10", "tab_4", "tab_6", "tab_7", "tab_8"};
-        const QStringList titles{"串口配置", "WDRC", "EQ", "NR", "NLI", "权限控制", "纯音控制", "OTA", "配置"};
+        const QStringList pages{"tab_9", "tab",   "tab_2", "tab_3", "tab_10",
+                                "tab_4", "tab_6", "tab_7", "tab_8", "tab_Audiogram"};
+        const QStringList titles{"串口配置", "WDRC", "EQ", "NR", "NLI", "权限控制", "纯音控制", "OTA", "配置", "听力图"};
         QCOMPARE(tabs->count(), pages.size());
         for (int i = 0; i < pages.size(); ++i) {
             QCOMPARE(tabs->widget(i)->objectName(), pages.at(i));
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(built);
         auto *tabs = w.child<QTabWidget>("tabWidget");
         const int page = tabs->indexOf(w.window->findChild<QWidget *>(QStringLiteral("tab_Flash")));
-        QCOMPARE(tabs->count(), kept ? 10 : 9);
+        QCOMPARE(tabs->count(), kept ? 11 : 10);
         QCOMPARE(page, kept ? tabs->indexOf(w.child("tab_4")) + 1 : -1);
         if (kept)
             QCOMPARE(tabs->tabText(page), QStringLiteral("Flash操作"));

@@ -61,6 +61,7 @@ QVector<Key> allKeys()
         {"fileDialogDirData", "FlashReadDir", "", "/srv/flash-dumps"},
         {"fileDialogDirData", "FlashWriteDir", "", "/srv/flash-images"},
         {"fileDialogDirData", "OtaModelDir", "", "/srv/parameter-files"},
+        {"audiogram", "clientDir", "", "/srv/clients"},
         {"serialPortData", "SerialName", "SerialNameBox", guitest::portEntry(kPortB)},
         {"serialPortData", "SerialFre", "FreLabel", "256000"},
         {"otaModelFilePath", "firmwareFilePath", "firmwareUpdataFilePathlineEdit", "/srv/fw/app.bin"},
@@ -237,7 +238,7 @@ void TestSettingsFile::everyKeyRoundTripsThroughTheWindow()
         const QJsonValue want = expected.value(k.group).toObject().value(k.key);
         QVERIFY2(saved.value(k.group).toObject().value(k.key) == want, k.key);
     }
-    QCOMPARE(saved.keys().size(), 8);
+    QCOMPARE(saved.keys().size(), 9);
 
     // And what was saved comes back in the next window.
     QVERIFY(build(path));

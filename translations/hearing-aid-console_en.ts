@@ -74,6 +74,251 @@
     </message>
 </context>
 <context>
+    <name>Audiogram</name>
+    <message>
+        <source>右耳</source>
+        <translation>Right ear</translation>
+    </message>
+    <message>
+        <source>左耳</source>
+        <translation>Left ear</translation>
+    </message>
+    <message>
+        <source>%1%2 Hz的不适阈</source>
+        <translation>%1 UCL at %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1%2 Hz的阈值</source>
+        <translation>%1 threshold at %2 Hz</translation>
+    </message>
+    <message>
+        <source>缺少%1</source>
+        <translation>%1 is missing</translation>
+    </message>
+    <message>
+        <source>%1不是数字</source>
+        <translation>%1 is not a number</translation>
+    </message>
+    <message>
+        <source>%1 %2 dB HL超出范围（%3…%4）</source>
+        <translation>%1: %2 dB HL is out of range (%3…%4)</translation>
+    </message>
+    <message>
+        <source>%1 %2 dB HL不是%3 dB的整数倍</source>
+        <translation>%1: %2 dB HL is not a multiple of %3 dB</translation>
+    </message>
+    <message>
+        <source>听力图文件不是JSON（第%1字节：%2）</source>
+        <translation>The audiogram file is not JSON (byte %1: %2)</translation>
+    </message>
+    <message>
+        <source>听力图文件不是JSON对象</source>
+        <translation>The audiogram file is not a JSON object</translation>
+    </message>
+    <message>
+        <source>%1的阈值不是对象</source>
+        <translation>%1 thresholds are not an object</translation>
+    </message>
+    <message>
+        <source>听力图文件中没有任何一耳的阈值</source>
+        <translation>The audiogram file has thresholds for neither ear</translation>
+    </message>
+    <message>
+        <source>不适阈（ucl）不是对象</source>
+        <translation>The UCL entry (ucl) is not an object</translation>
+    </message>
+    <message>
+        <source>%1的不适阈不是对象</source>
+        <translation>%1 UCLs are not an object</translation>
+    </message>
+    <message>
+        <source>听力图文件不存在：%1</source>
+        <translation>Audiogram file does not exist: %1</translation>
+    </message>
+    <message>
+        <source>听力图文件无法打开：%1</source>
+        <translation>Audiogram file cannot be opened: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AudiogramChartView</name>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Frequency (Hz)</translation>
+    </message>
+    <message>
+        <source>听力级 (dB HL)</source>
+        <translation>Hearing level (dB HL)</translation>
+    </message>
+</context>
+<context>
+    <name>AudiogramPanel</name>
+    <message>
+        <source>客户</source>
+        <translation>Client</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>姓名/编号</source>
+        <translation>Name/ID</translation>
+    </message>
+    <message>
+        <source>测试日期</source>
+        <translation>Test date</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>右耳阈值</source>
+        <translation>Right threshold</translation>
+    </message>
+    <message>
+        <source>左耳阈值</source>
+        <translation>Left threshold</translation>
+    </message>
+    <message>
+        <source>右耳不适阈</source>
+        <translation>Right UCL</translation>
+    </message>
+    <message>
+        <source>左耳不适阈</source>
+        <translation>Left UCL</translation>
+    </message>
+    <message>
+        <source>dB HL，5 dB一档（-10…120）；NR为无反应；空白为未测</source>
+        <translation>dB HL in 5 dB steps (-10…120); NR for no response; empty when not tested</translation>
+    </message>
+    <message>
+        <source>在图上点击或拖动输入：</source>
+        <translation>Click or drag on the chart to enter:</translation>
+    </message>
+    <message>
+        <source>首配</source>
+        <translation>First fit</translation>
+    </message>
+    <message>
+        <source>右耳</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>左耳</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>压缩从这一总声级的语音开始</source>
+        <translation>Compression starts with speech at this overall level</translation>
+    </message>
+    <message>
+        <source>生成首配</source>
+        <translation>First fit</translation>
+    </message>
+    <message>
+        <source>验配耳</source>
+        <translation>Ear</translation>
+    </message>
+    <message>
+        <source>处方</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>压缩起点</source>
+        <translation>Knee</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>频段 (Hz)</source>
+        <translation>Band (Hz)</translation>
+    </message>
+    <message>
+        <source>目标 (dB)</source>
+        <translation>Target (dB)</translation>
+    </message>
+    <message>
+        <source>预测 (dB)</source>
+        <translation>Predicted (dB)</translation>
+    </message>
+    <message>
+        <source>差值 (dB)</source>
+        <translation>Diff. (dB)</translation>
+    </message>
+    <message>
+        <source>受限</source>
+        <translation>Limited by</translation>
+    </message>
+    <message>
+        <source>65 dB SPL语音的插入增益：处方目标、按当前WDRC和EQ值的预测及其差值</source>
+        <translation>Insertion gain for 65 dB SPL speech: the rule&apos;s target, the prediction from the current WDRC and EQ values, and their difference</translation>
+    </message>
+    <message>
+        <source>无反应</source>
+        <translation>no response</translation>
+    </message>
+    <message>
+        <source>不适阈不能是无反应，未测请留空</source>
+        <translation>A UCL cannot be &quot;no response&quot;; leave it empty when not measured</translation>
+    </message>
+    <message>
+        <source>请输入-10…120 dB HL之间5 dB一档的值，或NR（无反应）</source>
+        <translation>Enter a level from -10 to 120 dB HL in 5 dB steps, or NR (no response)</translation>
+    </message>
+    <message>
+        <source>右耳%1 Hz的阈值未填</source>
+        <translation>Right ear threshold at %1 Hz is empty</translation>
+    </message>
+    <message>
+        <source>左耳%1 Hz的阈值未填</source>
+        <translation>Left ear threshold at %1 Hz is empty</translation>
+    </message>
+    <message>
+        <source>WDRC参数无法读取</source>
+        <translation>The WDRC values cannot be read</translation>
+    </message>
+    <message>
+        <source>首配未能填入WDRC和EQ</source>
+        <translation>The first fit could not be put into WDRC and EQ</translation>
+    </message>
+    <message>
+        <source>已按%1为%2填入%3个通道的WDRC值，EQ已设为平坦；尚未写入设备，请在WDRC和EQ页按“试听”写入。</source>
+        <translation>%1 first fit for the %2 ear in %3 WDRC channels, EQ set flat; not written to the device yet: use &quot;Try out&quot; on the WDRC and EQ pages.</translation>
+    </message>
+    <message>
+        <source>%1个通道的目标受数值范围所限无法达到（见“受限”列）。</source>
+        <translation>%1 channel(s) cannot reach the target within the value ranges (see &quot;Limited by&quot;).</translation>
+    </message>
+    <message>
+        <source>保存客户文件</source>
+        <translation>Save client file</translation>
+    </message>
+    <message>
+        <source>客户文件 (*.json)</source>
+        <translation>Client files (*.json)</translation>
+    </message>
+    <message>
+        <source>客户文件未能写入，原有文件保持不变</source>
+        <translation>The client file could not be written; the previous file is unchanged</translation>
+    </message>
+    <message>
+        <source>打开客户文件</source>
+        <translation>Open client file</translation>
+    </message>
+    <message>
+        <source>客户文件无法打开</source>
+        <translation>The client file cannot be opened</translation>
+    </message>
+</context>
+<context>
     <name>CEQItemWidget</name>
     <message>
         <source>全
@@ -1860,6 +2105,10 @@
         <source>配置文件或模式文件下载完成后回读，与下载的文件逐字节比较</source>
         <translation>After a configuration or mode file download, read it back and compare it byte for byte</translation>
     </message>
+    <message>
+        <source>听力图</source>
+        <translation>Audiogram</translation>
+    </message>
 </context>
 <context>
     <name>CWDRCItemWidget</name>
@@ -2290,6 +2539,40 @@
     <message>
         <source>保存生产封包文件</source>
         <translation>Save production package</translation>
+    </message>
+</context>
+<context>
+    <name>FitModeFile</name>
+    <message>
+        <source>模板模式文件已篡改（文件体与CRC不符）</source>
+        <translation>The template mode file has been tampered with (body does not match its CRC)</translation>
+    </message>
+    <message>
+        <source>模式参数超出文件容量，未生成文件</source>
+        <translation>Mode parameters exceed the file capacity; no file created</translation>
+    </message>
+</context>
+<context>
+    <name>Fitting</name>
+    <message>
+        <source>WDRC频段文件没有%1个通道的频段</source>
+        <translation>The WDRC band file has no bands for %1 channels</translation>
+    </message>
+    <message>
+        <source>WDRC频段文件的频率&quot;%1&quot;无效</source>
+        <translation>The WDRC band file has an invalid frequency &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>听力图中没有右耳的阈值</source>
+        <translation>The audiogram has no right ear thresholds</translation>
+    </message>
+    <message>
+        <source>听力图中没有左耳的阈值</source>
+        <translation>The audiogram has no left ear thresholds</translation>
+    </message>
+    <message>
+        <source>没有WDRC通道</source>
+        <translation>No WDRC channels</translation>
     </message>
 </context>
 <context>
@@ -2734,6 +3017,13 @@
     </message>
 </context>
 <context>
+    <name>Prescription</name>
+    <message>
+        <source>半增益</source>
+        <translation>Half-gain</translation>
+    </message>
+</context>
+<context>
     <name>PureToneCodec</name>
     <message>
         <source>请输入[0,140]之间的数</source>
@@ -2762,6 +3052,33 @@
     <message>
         <source>纯音周期时长需大于等于嘀声时长</source>
         <translation>The pure-tone cycle must be at least as long as the beep</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseChartView</name>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>90 dB纯音输出</source>
+        <translation>90 dB tone output</translation>
+    </message>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Frequency (Hz)</translation>
+    </message>
+    <message>
+        <source>插入增益 (dB)</source>
+        <translation>Insertion gain (dB)</translation>
+    </message>
+    <message>
+        <source>输出 (dB SPL)</source>
+        <translation>Output (dB SPL)</translation>
+    </message>
+    <message>
+        <source>插入增益：50、65、80 dB SPL语音（实线）与处方目标（虚线）；输出：90 dB SPL纯音（右轴）</source>
+        <translation>Insertion gain: 50, 65 and 80 dB SPL speech (solid) and the rule&apos;s target (dashed); output: 90 dB SPL tone (right axis)</translation>
     </message>
 </context>
 <context>

@@ -22,9 +22,16 @@ void CustomTabStyle::polish(QWidget *widget)
 QSize CustomTabStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
                                        const QSize &size, const QWidget *widget) const
 {
-    // Same size for every tab, whatever its caption.
-    if (type == CT_TabBarTab)
-        return QSize(90, 30);
+    // Same size for every tab: 90 wide, or as wide as the longest caption
+    // needs beside the 20 the label is indented (a translation may be longer).
+    if (type == CT_TabBarTab) {
+        int width = 90;
+        if (const auto *bar = qobject_cast<const QTabBar *>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                width = qMax(width, 20 + bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        return QSize(width, 30);
+    }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
