@@ -25,6 +25,9 @@ Writer::Writer(const Options &options, QObject *parent)
     , m_options(options)
     , m_thread(new QThread(this))
 {
+    qRegisterMetaType<records::Record>();
+    qRegisterMetaType<QVector<records::Record>>();
+    qRegisterMetaType<QMap<QString, int>>();
     if (m_options.spoolPath.isEmpty() && m_options.target.kind == Target::PostgreSQL)
         m_options.spoolPath = spoolPath();
     m_thread->setObjectName(QStringLiteral("records"));
@@ -128,10 +131,8 @@ bool WriterWorker::ensurePrimary()
         return true;
     if (!m_primary)
         m_primary = std::make_unique<Store>(m_options.target);
-    if (m_primary->open())
-        return true;
-    tell(m_primary->error());
-    return false;
+    // The caller says what failed, in its own terms.
+    return m_primary->open();
 }
 
 bool WriterWorker::ensureSpool()
