@@ -4,16 +4,20 @@
 // console's own checks and messages, and says how it went in its exit code.
 
 #include "cli/files.h"
+#include "cli/recording.h"
 #include "cli/report.h"
 #include "cli/station.h"
 
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "link/resulttexts.h"
+#include "records/target.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -22,7 +26,7 @@ using namespace cli;
 
 namespace {
 
-const char *const kHelp = R"(Usage: hearing-aid-cli [--json] [--port PATH] COMMAND ...
+const char *const kHelp = R"(Usage: hearing-aid-cli [--json] [--port PATH] [--unit SN] [--operator NAME] COMMAND ...
 
 Station tool for the hearing aid: the service console's checks and messages
 on a command line, without a window. Run it once per unit and port.
@@ -54,12 +58,34 @@ Commands:
   inspect FILE
         The header of a parameter file or firmware package, or the headers
         inside an OTA image. A body that does not match its CRC fails (3).
+  records [--unit SN] [--since DATE] [--until DATE] [--station NAME]
+          [--operation OP] [--outcome OUTCOME] [--limit N] [--json|--csv]
+        The production records, oldest first, and how many ended in each
+        outcome. DATE: 2026-12-17 or 2026-12-17T08:30 in local time (or
+        with Z or an offset); --limit N shows the newest N. --json puts them
+        in "records" (id, time, station, operator, unit, port, operation,
+        fileKind, fileCode, fileVersion, fileCrc, outcome, message,
+        durationMs, ...) and "counts"; --csv prints them as CSV.
+        OUTCOME: ok, device-refused, no-answer, out-of-turn, port-lost,
+        file-refused, verify-mismatch.
 
 Options:
   --json       One JSON object on standard output instead of text lines:
                "command", "ok", "exitCode", "error" {"class", "message"}
                on failure, and the command's own fields.
+  --unit SN    The unit's serial, kept in its records ("no serial given"
+               when left out).
+  --operator NAME
+               Who works at the station, kept in the records.
   --help       This text.   --version   The version.
+
+Records: every versions, download (and its verify) and read-back leaves a
+record: time, station (host name, or HAC_STATION), operator, unit, port,
+operation, outcome, message, duration, and the file's kind, code, version,
+size and CRC. They go to an SQLite file in ~/.local/share/hearing-aid-console/
+unless HAC_RECORDS says otherwise: postgresql://USER@HOST:PORT/DATABASE (a
+line's server; records it cannot take wait in a local spool and are sent
+when it answers again), sqlite:PATH, or off.
 
 Progress goes to standard error when it is a terminal; failures always do.
 
@@ -87,6 +113,8 @@ struct Args {
     QStringList modes;
     QString firmware;
     QString updateChannelCount;
+    RunIdentity who;
+    RecordsQuery query;
     QStringList given; // the options on the command line, by name
 
     bool has(const QString &option) const { return given.contains(option); }
@@ -101,7 +129,12 @@ const QMap<QString, QStringList> kAllowed = {
     {QStringLiteral("read-back"), {QStringLiteral("port"), QStringLiteral("config"), QStringLiteral("mode")}},
     {QStringLiteral("build-ota"), {QStringLiteral("firmware"), QStringLiteral("config"), QStringLiteral("mode")}},
     {QStringLiteral("inspect"), {}},
+    {QStringLiteral("records"),
+     {QStringLiteral("since"), QStringLiteral("until"), QStringLiteral("station"), QStringLiteral("operation"),
+      QStringLiteral("outcome"), QStringLiteral("limit"), QStringLiteral("csv")}},
 };
+// What goes with every command: the output form and who the run is about.
+const QStringList kGlobal = {QStringLiteral("json"), QStringLiteral("unit"), QStringLiteral("operator")};
 
 // The mode number of --mode N, 0 when it is not 1 ... 4.
 int modeNumber(const Args &a)
@@ -122,7 +155,7 @@ QString checkArgs(const Args &a)
         return QStringLiteral("unknown command \"%1\" (see --help)").arg(a.command);
     const QStringList allowed = kAllowed.value(a.command);
     for (const QString &o : a.given) {
-        if (o != QLatin1String("json") && !allowed.contains(o))
+        if (!kGlobal.contains(o) && !allowed.contains(o))
             return QStringLiteral("--%1 does not go with %2").arg(o, a.command);
     }
     if (allowed.contains(QStringLiteral("port")) && a.port.isEmpty())
@@ -159,29 +192,27 @@ QString checkArgs(const Args &a)
     } else if (a.command == QLatin1String("inspect")) {
         if (a.positional.size() != 1)
             return QStringLiteral("inspect takes one file");
+    } else if (a.command == QLatin1String("records")) {
+        if (!a.positional.isEmpty())
+            return QStringLiteral("unexpected argument \"%1\"").arg(a.positional.first());
+        if (a.json && a.query.csv)
+            return QStringLiteral("--json and --csv do not go together");
+    }
+    // Where the records of a device command go must be right before the
+    // device is touched.
+    if (allowed.contains(QStringLiteral("port"))) {
+        QString wrong;
+        if (!records::targetFromEnvironment(&wrong))
+            return wrong;
     }
     return QString();
 }
 
-int runCommand(const Args &a, Report &report)
+int runDeviceCommand(const Args &a, Report &report, const Target &target)
 {
-    if (a.command == QLatin1String("build-ota"))
-        return buildOta(report, a.firmware, a.config, a.modes, a.positional.first());
-    if (a.command == QLatin1String("inspect"))
-        return inspect(report, a.positional.first());
-
     Station station(report);
     if (station.open(a.port) != Ok)
         return report.failed();
-    Target target;
-    if (a.has(QStringLiteral("mode"))) {
-        target.kind = filehead::KindMode;
-        target.mode = modeNumber(a);
-    } else if (a.has(QStringLiteral("firmware"))) {
-        target.kind = filehead::KindFirmware;
-    } else {
-        target.kind = filehead::KindConfig;
-    }
     if (a.command == QLatin1String("versions"))
         return station.versions();
     if (a.command == QLatin1String("download")) {
@@ -192,6 +223,40 @@ int runCommand(const Args &a, Report &report)
     }
     const QString out = target.kind == filehead::KindMode ? a.positional.first() : a.config;
     return station.readBack(target, out);
+}
+
+int runCommand(const Args &a, Report &report)
+{
+    if (a.command == QLatin1String("build-ota"))
+        return buildOta(report, a.firmware, a.config, a.modes, a.positional.first());
+    if (a.command == QLatin1String("inspect"))
+        return inspect(report, a.positional.first());
+    if (a.command == QLatin1String("records"))
+        return listRecords(report, a.query);
+
+    Target target;
+    if (a.has(QStringLiteral("mode"))) {
+        target.kind = filehead::KindMode;
+        target.mode = modeNumber(a);
+    } else if (a.has(QStringLiteral("firmware"))) {
+        target.kind = filehead::KindFirmware;
+    } else {
+        target.kind = filehead::KindConfig;
+    }
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer clock;
+    clock.start();
+    const int rc = runDeviceCommand(a, report, target);
+    RunCommand what;
+    what.command = a.command;
+    what.kind = target.kind;
+    what.mode = target.mode;
+    what.file = target.kind == filehead::KindMode       ? a.positional.value(0)
+                : target.kind == filehead::KindFirmware ? a.firmware
+                                                        : a.config;
+    what.verify = a.verify;
+    writeRecords(recordsOfRun(what, a.who, report, startMs, clock.elapsed()));
+    return rc;
 }
 
 } // namespace
@@ -217,7 +282,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("N|FILE"));
     const QCommandLineOption firmware(QStringLiteral("firmware"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption update(QStringLiteral("update-channel-count"), QString(), QStringLiteral("OUT"));
-    parser.addOptions({help, version, json, verify, port, config, mode, firmware, update});
+    const QCommandLineOption unit(QStringLiteral("unit"), QString(), QStringLiteral("SN"));
+    const QCommandLineOption operatorName(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption since(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption until(QStringLiteral("until"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption operation(QStringLiteral("operation"), QString(), QStringLiteral("OP"));
+    const QCommandLineOption outcome(QStringLiteral("outcome"), QString(), QStringLiteral("OUTCOME"));
+    const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
+    parser.addOptions({help, version, json, verify, port, config, mode, firmware, update, unit, operatorName, since,
+                       until, station, operation, outcome, limit, csv});
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parsed && parser.isSet(help)) {
@@ -246,6 +321,15 @@ int main(int argc, char *argv[])
     a.modes = parser.values(mode);
     a.firmware = parser.value(firmware);
     a.updateChannelCount = parser.value(update);
+    a.who = {parser.value(unit).trimmed(), parser.value(operatorName).trimmed(), a.port};
+    a.query.unit = a.who.unit;
+    a.query.since = parser.value(since);
+    a.query.until = parser.value(until);
+    a.query.station = parser.value(station);
+    a.query.operation = parser.value(operation);
+    a.query.outcome = parser.value(outcome);
+    a.query.limit = parser.value(limit);
+    a.query.csv = parser.isSet(csv);
     for (const QString &name : parser.optionNames()) {
         if (!a.given.contains(name))
             a.given.append(name);
