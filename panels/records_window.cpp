@@ -89,9 +89,11 @@ void RecordsWindow::addUnitField(QGridLayout *portControls)
         f->selectAll();
         f->setFocus(Qt::OtherFocusReason);
     });
+    // Below the port controls, lined up with the port list above.
     const int row = portControls->rowCount();
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     portControls->addWidget(label, row, 0);
-    portControls->addWidget(m_unitField, row, 1, 1, qMax(1, portControls->columnCount() - 1));
+    portControls->addWidget(m_unitField, row, 1, 1, qMin(2, qMax(1, portControls->columnCount() - 1)));
 }
 
 QString RecordsWindow::unit() const
