@@ -243,6 +243,7 @@ int runCommand(const Args &a, Report &report)
     } else {
         target.kind = filehead::KindConfig;
     }
+    RunRecorder recorder;
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
     QElapsedTimer clock;
     clock.start();
@@ -255,7 +256,7 @@ int runCommand(const Args &a, Report &report)
                 : target.kind == filehead::KindFirmware ? a.firmware
                                                         : a.config;
     what.verify = a.verify;
-    writeRecords(recordsOfRun(what, a.who, report, startMs, clock.elapsed()));
+    recorder.write(recordsOfRun(what, a.who, report, startMs, clock.elapsed()));
     return rc;
 }
 

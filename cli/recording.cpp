@@ -162,7 +162,7 @@ QVector<Record> recordsOfRun(const RunCommand &command, const RunIdentity &who, 
     return {d, v};
 }
 
-void writeRecords(const QVector<Record> &list)
+RunRecorder::RunRecorder()
 {
     QString error;
     const std::optional<records::Target> target = records::targetFromEnvironment(&error);
@@ -170,13 +170,21 @@ void writeRecords(const QVector<Record> &list)
         say(error);
         return;
     }
-    if (target->kind == records::Target::Off || list.isEmpty())
+    if (target->kind == records::Target::Off)
         return;
-    records::Writer writer({*target, QString(), 5000});
-    QObject::connect(&writer, &records::Writer::problem, [](const QString &m) { say(m); });
+    m_writer = std::make_unique<records::Writer>(records::Writer::Options{*target, QString(), 5000});
+    QObject::connect(m_writer.get(), &records::Writer::problem, [](const QString &m) { say(m); });
+}
+
+RunRecorder::~RunRecorder() = default;
+
+void RunRecorder::write(const QVector<Record> &list)
+{
+    if (!m_writer || list.isEmpty())
+        return;
     for (const Record &r : list)
-        writer.write(r);
-    if (!writer.flush(kRecordsFlushMs))
+        m_writer->write(r);
+    if (!m_writer->flush(kRecordsFlushMs))
         say(QStringLiteral("not every record was stored within %1 s").arg(kRecordsFlushMs / 1000));
     // The writer's reports arrive through this thread's event queue.
     QCoreApplication::processEvents();

@@ -6,6 +6,12 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+namespace records {
+class Writer;
+}
+
 // The station tool's production records: what a device command did, as the
 // records of the window name it, and the `records` command that reads them.
 namespace cli {
@@ -36,10 +42,22 @@ records::Outcome outcomeOf(Exit code);
 QVector<records::Record> recordsOfRun(const RunCommand &command, const RunIdentity &who, const Report &report,
                                       qint64 startMs, qint64 durationMs);
 
-// Writes the records to HAC_RECORDS's target (spooling when the server is
-// away) and waits until they are stored or spooled; trouble is said on
-// standard error and changes no exit code.
-void writeRecords(const QVector<records::Record> &list);
+// Writes a run's records to HAC_RECORDS's target (spooling when the server
+// is away). Made before the device command, it connects and checks the
+// schema meanwhile on its own thread, so that at the end the records cost
+// only their inserts. Trouble is said on standard error and changes no exit
+// code.
+class RunRecorder
+{
+public:
+    RunRecorder();
+    ~RunRecorder();
+    // Writes and waits until the records are stored or spooled.
+    void write(const QVector<records::Record> &list);
+
+private:
+    std::unique_ptr<records::Writer> m_writer;
+};
 
 struct RecordsQuery {
     QString unit;

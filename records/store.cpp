@@ -246,6 +246,11 @@ int Store::schemaVersion()
 
 bool Store::migrate(int to)
 {
+    // Almost always the schema is current: a look without the lock lets
+    // stations that open at the same time go on without queueing for it.
+    if (schemaVersion() == to)
+        return true;
+    m_error.clear();
     if (!beginExclusive())
         return false;
     const int found = schemaVersion();

@@ -112,6 +112,10 @@ void WriterWorker::tell(const QString &message)
 
 void WriterWorker::start()
 {
+    // Connected and the schema checked before the first record comes, so
+    // that writing it costs only its insert.
+    if (m_options.target.kind == Target::SQLite)
+        ensurePrimary();
     if (m_options.target.kind != Target::PostgreSQL)
         return;
     // A spool left by an earlier run (of this or another program on the
