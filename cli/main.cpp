@@ -67,7 +67,8 @@ Commands:
         fileKind, fileCode, fileVersion, fileCrc, outcome, message,
         durationMs, ...) and "counts"; --csv prints them as CSV.
         OUTCOME: ok, device-refused, no-answer, out-of-turn, port-lost,
-        file-refused, verify-mismatch.
+        file-refused, verify-mismatch. A database that cannot be reached
+        fails with 5.
 
 Options:
   --json       One JSON object on standard output instead of text lines:
