@@ -43,6 +43,9 @@ Server::Server()
 
 Server::Server(const Options &options)
     : m_options(options)
+    // Under root the server's user must be able to reach its folder: not
+    // inside a TMPDIR that only root may enter.
+    , m_dir(::geteuid() == 0 ? QStringLiteral("/tmp/hac-pg-XXXXXX") : QDir::tempPath() + QStringLiteral("/hac-pg-XXXXXX"))
 {
 }
 
