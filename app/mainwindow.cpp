@@ -20,6 +20,7 @@
 #include "panels/nrnli_panel.h"
 #include "panels/ota_image_panel.h"
 #include "panels/puretone_panel.h"
+#include "panels/records_window.h"
 #include "panels/serialport_panel.h"
 #include "panels/statusstrip_panel.h"
 #include "panels/version_dialog.h"
@@ -368,6 +369,8 @@ void CHearingAidvMainWindow::buildPanels()
     // On every page, not only where the button is.
     auto *traceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     connect(traceKey, &QShortcut::activated, this, &CHearingAidvMainWindow::on_linkTraceBtn_clicked);
+    // Production records: the serial field on the port page, Ctrl+R.
+    RecordsWindow::attach(this, ui->gridLayout_Serial);
 
     connect(s, &DeviceSession::portOpened, this, &CHearingAidvMainWindow::queueStartupReads);
 }

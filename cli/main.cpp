@@ -6,16 +6,20 @@
 #include "core/stop_signals.h"
 #include "cli/files.h"
 #include "cli/fit.h"
+#include "cli/recording.h"
 #include "cli/report.h"
 #include "cli/station.h"
 
 #include "core/file_header.h"
 #include "core/filekinds.h"
 #include "link/resulttexts.h"
+#include "records/target.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -25,7 +29,7 @@ using namespace cli;
 
 namespace {
 
-const char *const kHelp = R"(Usage: hearing-aid-cli [--json] [--port PATH] COMMAND ...
+const char *const kHelp = R"(Usage: hearing-aid-cli [--json] [--port PATH] [--unit SN] [--operator NAME] COMMAND ...
 
 Station tool for the hearing aid: the service console's checks and messages
 on a command line, without a window. Run it once per unit and port.
@@ -77,12 +81,35 @@ Commands:
         MPO comes from the UCL where the file has one, else from the
         template's row (else 100). A channel whose target a value range
         makes unreachable is marked (JSON "clamped": true).
+  records [--unit SN] [--since DATE] [--until DATE] [--station NAME]
+          [--operation OP] [--outcome OUTCOME] [--limit N] [--json|--csv]
+        The production records, oldest first, and how many ended in each
+        outcome. DATE: 2026-12-17 or 2026-12-17T08:30 in local time (or
+        with Z or an offset); --limit N shows the newest N. --json puts them
+        in "records" (id, time, station, operator, unit, port, operation,
+        fileKind, fileCode, fileVersion, fileCrc, outcome, message,
+        durationMs, ...) and "counts"; --csv prints them as CSV.
+        OUTCOME: ok, device-refused, no-answer, out-of-turn, port-lost,
+        file-refused, verify-mismatch. A database that cannot be reached
+        fails with 5.
 
 Options:
   --json       One JSON object on standard output instead of text lines:
                "command", "ok", "exitCode", "error" {"class", "message"}
                on failure, and the command's own fields.
+  --unit SN    The unit's serial, kept in its records ("no serial given"
+               when left out).
+  --operator NAME
+               Who works at the station, kept in the records.
   --help       This text.   --version   The version.
+
+Records: every versions, download (and its verify) and read-back leaves a
+record: time, station (host name, or HAC_STATION), operator, unit, port,
+operation, outcome, message, duration, and the file's kind, code, version,
+size and CRC. They go to an SQLite file in ~/.local/share/hearing-aid-console/
+unless HAC_RECORDS says otherwise: postgresql://USER@HOST:PORT/DATABASE (a
+line's server; records it cannot take wait in a local spool and are sent
+when it answers again), sqlite:PATH, or off.
 
 Progress goes to standard error when it is a terminal; failures always do.
 
@@ -113,6 +140,8 @@ struct Args {
     QString firmware;
     QString updateChannelCount;
     FitArgs fit;
+    RunIdentity who;
+    RecordsQuery query;
     QStringList given; // the options on the command line, by name
 
     bool has(const QString &option) const { return given.contains(option); }
@@ -130,7 +159,12 @@ const QMap<QString, QStringList> kAllowed = {
     {QStringLiteral("fit"),
      {QStringLiteral("audiogram"), QStringLiteral("ear"), QStringLiteral("rule"), QStringLiteral("cr"),
       QStringLiteral("ct"), QStringLiteral("channels"), QStringLiteral("mode-out"), QStringLiteral("template")}},
+    {QStringLiteral("records"),
+     {QStringLiteral("since"), QStringLiteral("until"), QStringLiteral("station"), QStringLiteral("operation"),
+      QStringLiteral("outcome"), QStringLiteral("limit"), QStringLiteral("csv")}},
 };
+// What goes with every command: the output form and who the run is about.
+const QStringList kGlobal = {QStringLiteral("json"), QStringLiteral("unit"), QStringLiteral("operator")};
 
 // The mode number of --mode N, 0 when it is not 1 ... 4.
 int modeNumber(const Args &a)
@@ -151,7 +185,7 @@ QString checkArgs(const Args &a)
         return QStringLiteral("unknown command \"%1\" (see --help)").arg(a.command);
     const QStringList allowed = kAllowed.value(a.command);
     for (const QString &o : a.given) {
-        if (o != QLatin1String("json") && !allowed.contains(o))
+        if (!kGlobal.contains(o) && !allowed.contains(o))
             return QStringLiteral("--%1 does not go with %2").arg(o, a.command);
     }
     if (allowed.contains(QStringLiteral("port")) && a.port.isEmpty())
@@ -196,31 +230,27 @@ QString checkArgs(const Args &a)
         if (!a.positional.isEmpty())
             return QStringLiteral("unexpected argument \"%1\"").arg(a.positional.first());
         return checkFitArgs(a.fit);
+    } else if (a.command == QLatin1String("records")) {
+        if (!a.positional.isEmpty())
+            return QStringLiteral("unexpected argument \"%1\"").arg(a.positional.first());
+        if (a.json && a.query.csv)
+            return QStringLiteral("--json and --csv do not go together");
+    }
+    // Where the records of a device command go must be right before the
+    // device is touched.
+    if (allowed.contains(QStringLiteral("port"))) {
+        QString wrong;
+        if (!records::targetFromEnvironment(&wrong))
+            return wrong;
     }
     return QString();
 }
 
-int runCommand(const Args &a, Report &report)
+int runDeviceCommand(const Args &a, Report &report, const Target &target)
 {
-    if (a.command == QLatin1String("build-ota"))
-        return buildOta(report, a.firmware, a.config, a.modes, a.positional.first());
-    if (a.command == QLatin1String("inspect"))
-        return inspect(report, a.positional.first());
-    if (a.command == QLatin1String("fit"))
-        return runFit(report, a.fit);
-
     Station station(report);
     if (station.open(a.port) != Ok)
         return report.failed();
-    Target target;
-    if (a.has(QStringLiteral("mode"))) {
-        target.kind = filehead::KindMode;
-        target.mode = modeNumber(a);
-    } else if (a.has(QStringLiteral("firmware"))) {
-        target.kind = filehead::KindFirmware;
-    } else {
-        target.kind = filehead::KindConfig;
-    }
     if (a.command == QLatin1String("versions"))
         return station.versions();
     if (a.command == QLatin1String("download")) {
@@ -231,6 +261,43 @@ int runCommand(const Args &a, Report &report)
     }
     const QString out = target.kind == filehead::KindMode ? a.positional.first() : a.config;
     return station.readBack(target, out);
+}
+
+int runCommand(const Args &a, Report &report)
+{
+    if (a.command == QLatin1String("build-ota"))
+        return buildOta(report, a.firmware, a.config, a.modes, a.positional.first());
+    if (a.command == QLatin1String("inspect"))
+        return inspect(report, a.positional.first());
+    if (a.command == QLatin1String("records"))
+        return listRecords(report, a.query);
+    if (a.command == QLatin1String("fit"))
+        return runFit(report, a.fit);
+
+    Target target;
+    if (a.has(QStringLiteral("mode"))) {
+        target.kind = filehead::KindMode;
+        target.mode = modeNumber(a);
+    } else if (a.has(QStringLiteral("firmware"))) {
+        target.kind = filehead::KindFirmware;
+    } else {
+        target.kind = filehead::KindConfig;
+    }
+    RunRecorder recorder;
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer clock;
+    clock.start();
+    const int rc = runDeviceCommand(a, report, target);
+    RunCommand what;
+    what.command = a.command;
+    what.kind = target.kind;
+    what.mode = target.mode;
+    what.file = target.kind == filehead::KindMode       ? a.positional.value(0)
+                : target.kind == filehead::KindFirmware ? a.firmware
+                                                        : a.config;
+    what.verify = a.verify;
+    recorder.write(recordsOfRun(what, a.who, report, startMs, clock.elapsed()));
+    return rc;
 }
 
 } // namespace
@@ -264,8 +331,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption channels(QStringLiteral("channels"), QString(), QStringLiteral("N"));
     const QCommandLineOption modeOut(QStringLiteral("mode-out"), QString(), QStringLiteral("OUT"));
     const QCommandLineOption modeTemplate(QStringLiteral("template"), QString(), QStringLiteral("MODEFILE"));
+    const QCommandLineOption unit(QStringLiteral("unit"), QString(), QStringLiteral("SN"));
+    const QCommandLineOption operatorName(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption since(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption until(QStringLiteral("until"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption operation(QStringLiteral("operation"), QString(), QStringLiteral("OP"));
+    const QCommandLineOption outcome(QStringLiteral("outcome"), QString(), QStringLiteral("OUTCOME"));
+    const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
     parser.addOptions({help, version, json, verify, port, config, mode, firmware, update, audiogram, ear, rule, cr, ct,
-                       channels, modeOut, modeTemplate});
+                       channels, modeOut, modeTemplate, unit, operatorName, since, until, station, operation, outcome,
+                       limit, csv});
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parsed && parser.isSet(help)) {
@@ -296,6 +373,15 @@ int main(int argc, char *argv[])
     a.updateChannelCount = parser.value(update);
     a.fit = {parser.value(audiogram), parser.value(ear),      parser.value(rule),    parser.value(cr),
              parser.value(ct),        parser.value(channels), parser.value(modeOut), parser.value(modeTemplate)};
+    a.who = {parser.value(unit).trimmed(), parser.value(operatorName).trimmed(), a.port};
+    a.query.unit = a.who.unit;
+    a.query.since = parser.value(since);
+    a.query.until = parser.value(until);
+    a.query.station = parser.value(station);
+    a.query.operation = parser.value(operation);
+    a.query.outcome = parser.value(outcome);
+    a.query.limit = parser.value(limit);
+    a.query.csv = parser.isSet(csv);
     for (const QString &name : parser.optionNames()) {
         if (!a.given.contains(name))
             a.given.append(name);

@@ -30,11 +30,14 @@ public:
     bool json() const { return m_json; }
     // The command's own fields of the JSON object.
     QJsonObject &fields() { return m_fields; }
+    const QJsonObject &fieldsView() const { return m_fields; }
     // A line of the text output (nothing in JSON mode).
     void line(const QString &text);
     // Records the failure (the first one counts) and returns its code.
     Exit fail(Exit code, const QString &message);
     Exit failed() const { return m_exit; }
+    // What the first failure said.
+    QString message() const { return m_message; }
 
     // Prints what is due at the end and returns the exit code.
     int finish();

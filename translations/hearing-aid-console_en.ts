@@ -3082,6 +3082,177 @@
     </message>
 </context>
 <context>
+    <name>RecordsWindow</name>
+    <message>
+        <source>产品序列号</source>
+        <translation>Unit serial</translation>
+    </message>
+    <message>
+        <source>扫码或输入后回车</source>
+        <translation>Scan or type, then Enter</translation>
+    </message>
+    <message>
+        <source>写入生产记录的产品序列号；为空时记录注明未给出序列号</source>
+        <translation>The unit's serial for the production records; left empty, the records say that no serial was given</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>设备拒绝</source>
+        <translation>Device refused</translation>
+    </message>
+    <message>
+        <source>设备无响应</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>应答错序</source>
+        <translation>Out of turn</translation>
+    </message>
+    <message>
+        <source>串口断开</source>
+        <translation>Port lost</translation>
+    </message>
+    <message>
+        <source>文件被拒绝</source>
+        <translation>File refused</translation>
+    </message>
+    <message>
+        <source>校验不符</source>
+        <translation>Verify mismatch</translation>
+    </message>
+    <message>
+        <source>生产记录</source>
+        <translation>Production records</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>导出当前显示的记录</source>
+        <translation>Export the records shown</translation>
+    </message>
+    <message>
+        <source>序列号：</source>
+        <translation>Serial:</translation>
+    </message>
+    <message>
+        <source>工位：</source>
+        <translation>Station:</translation>
+    </message>
+    <message>
+        <source>操作：</source>
+        <translation>Operation:</translation>
+    </message>
+    <message>
+        <source>结果：</source>
+        <translation>Outcome:</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>耗时(ms)</source>
+        <translation>Duration (ms)</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>双击一行：只看该产品的全部记录</source>
+        <translation>Double-click a row: that unit's whole history</translation>
+    </message>
+    <message>
+        <source>生产记录已关闭（HAC_RECORDS=off）</source>
+        <translation>Production records are off (HAC_RECORDS=off)</translation>
+    </message>
+    <message>
+        <source>生产记录未启用：%1</source>
+        <translation>Production records are not in use: %1</translation>
+    </message>
+    <message>
+        <source>查询中…</source>
+        <translation>Querying…</translation>
+    </message>
+    <message>
+        <source>查询失败：%1</source>
+        <translation>Query failed: %1</translation>
+    </message>
+    <message>
+        <source>偏移%1处不同</source>
+        <translation>Differs at offset %1</translation>
+    </message>
+    <message>
+        <source>（未给出序列号）</source>
+        <translation>(no serial given)</translation>
+    </message>
+    <message>
+        <source>共%1条</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>显示最新的%1条</source>
+        <translation>Showing the newest %1</translation>
+    </message>
+    <message>
+        <source>导出生产记录</source>
+        <translation>Export production records</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已导出%1条：%2</source>
+        <translation>Exported %1 records: %2</translation>
+    </message>
+</context>
+<context>
     <name>ResultTexts</name>
     <message>
         <source>暂未定义</source>
