@@ -8,11 +8,28 @@
 
 namespace cli {
 
+QString terminalSafe(const QString &text)
+{
+    // A file's code or version is whatever bytes its header holds: printed
+    // raw, an escape sequence would clear or re-colour the station's
+    // terminal, a carriage return overwrite the line before it.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 namespace {
 
 void put(FILE *to, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), to);
+    std::fputs(terminalSafe(text).toUtf8().constData(), to);
     std::fputc('\n', to);
     std::fflush(to);
 }

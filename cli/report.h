@@ -18,6 +18,9 @@ enum Exit : int {
     VerifyMismatch = 6, // what was read back is not what was downloaded
     Interrupted = 7,    // SIGINT or SIGTERM ended the command before it finished
 };
+// `text` with every control character written as \xNN, for a terminal.
+QString terminalSafe(const QString &text);
+
 // "usage", "file-refused", "device-refused", "no-answer", "verify-mismatch",
 // "interrupted".
 QString exitClass(Exit code);

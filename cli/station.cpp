@@ -82,7 +82,10 @@ Station::Station(Report &report, QObject *parent)
         if (!open)
             m_portClosed = true;
     });
-    connect(s, &DeviceSession::openFailed, this, [this](const Outcome &o) { m_openError = o.message; });
+    connect(s, &DeviceSession::openFailed, this, [this](const Outcome &o) {
+        m_openError = o.message;
+        m_openFailed = true;
+    });
     connect(m_transfer, &FileTransfer::readBackEnded, this,
             [this](FileTransfer::ReadBackOutcome outcome, const QByteArray &file) {
                 m_readBack = outcome;
@@ -152,11 +155,14 @@ Exit Station::open(const QString &port)
     m_report.fields().insert(QStringLiteral("port"), port);
     m_portOpened = m_portClosed = false;
     m_openError.clear();
+    m_openFailed = false;
     // QSerialPort takes a name without a slash for a device under /dev: a
     // path given on the command line is a path, relative to where we run.
     const QString path = port.startsWith(QLatin1Char('/')) ? port : QFileInfo(port).absoluteFilePath();
     m_session->openPort(path, kBaudRate);
-    if (!waitFor([this] { return m_portOpened || m_portClosed; }) || !m_portOpened) {
+    // The port's closed state comes before the failure's report: wait for
+    // the report, which says why.
+    if (!waitFor([this] { return m_portOpened || m_openFailed; }) || !m_portOpened) {
         const QFileInfo info(path);
         QString why;
         QString key;

@@ -74,6 +74,7 @@ private:
     bool m_portOpened = false;
     bool m_portClosed = false;
     QString m_openError;
+    bool m_openFailed = false;
     FileTransfer::ReadBackOutcome m_readBack = FileTransfer::ReadBackOutcome::Abandoned;
     QByteArray m_readBackFile;
 };

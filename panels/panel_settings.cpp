@@ -44,6 +44,16 @@ bool acceptsText(const QLineEdit *field, const QString &text)
     return validator->validate(copy, pos) != QValidator::Invalid;
 }
 
+// A refused value as the log shows it: a settings file may hold anything,
+// and a value of megabytes must not become a log line of megabytes.
+static QString forLog(const QString &value)
+{
+    constexpr int kShown = 80;
+    if (value.size() <= kShown)
+        return value;
+    return QStringLiteral("%1... (%2 characters)").arg(value.left(kShown)).arg(value.size());
+}
+
 bool applyText(const QJsonObject &root, const char *group, const char *key, QLineEdit *field)
 {
     const std::optional<QString> value = settingsfile::text(root, group, key);
@@ -53,7 +63,7 @@ bool applyText(const QJsonObject &root, const char *group, const char *key, QLin
         return false;
     }
     if (!acceptsText(field, *value)) {
-        qInfo() << "settings:" << group << key << "holds" << *value
+        qInfo() << "settings:" << group << key << "holds" << forLog(*value)
                    << "which the field does not accept; the field keeps its value";
         return false;
     }

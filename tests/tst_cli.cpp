@@ -497,6 +497,20 @@ private slots:
         QCOMPARE(r.json.value("bodyBytes").toInt(), pfile::kModeBodySize);
         QCOMPARE(r.json.value("crcOk").toBool(), true);
 
+        // A code holding an escape sequence and a carriage return is printed
+        // escaped, so it cannot clear or rewrite the station's terminal; the
+        // JSON keeps it as it is.
+        QByteArray hostile = readFile(path("mode8.bin"));
+        hostile.replace(8, 4, QByteArray("\x1b[2J", 4));
+        hostile[12] = '\r';
+        QVERIFY(writeFile(path("mode-hostile.bin"), hostile));
+        r = runCli({"inspect", path("mode-hostile.bin")});
+        QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+        QVERIFY2(!r.out.contains(QChar(0x1b)) && !r.out.contains(QLatin1Char('\r')), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("code \\x1b[2J\\x0d")), qPrintable(r.out));
+        r = runCli({"--json", "inspect", path("mode-hostile.bin")});
+        QCOMPARE(r.json.value("code").toString().left(5), QStringLiteral("\x1b[2J\r"));
+
         r = runCli({"--json", "inspect", path("mode-tampered.bin")});
         QVERIFY2(r.exitCode == 3 && jsonAgrees(r, &why), qPrintable(describe(r) + why));
         QCOMPARE(r.json.value("crcOk").toBool(true), false);

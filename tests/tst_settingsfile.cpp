@@ -130,6 +130,7 @@ private slots:
     void everyKeyRoundTripsThroughTheWindow();
     void brokenOrPartialFilesKeepFieldsAsBuilt_data();
     void brokenOrPartialFilesKeepFieldsAsBuilt();
+    void hugeRefusedValueIsLoggedCut();
     void passwordsNeverReachTheFile();
     void closingWhereNothingCanBeWrittenSaysSoInTheLog();
 
@@ -316,6 +317,20 @@ void TestSettingsFile::brokenOrPartialFilesKeepFieldsAsBuilt()
     }
     if (keepAll || keptKeys.contains(QStringLiteral("ChannelCount")))
         QCOMPARE(fx.rowsInUse().size(), rowsBuilt);
+}
+
+void TestSettingsFile::hugeRefusedValueIsLoggedCut()
+{
+    // A value the field refuses is named in the log, but a settings file can
+    // hold anything: 100,000 characters must not become a log line of that
+    // size.
+    QJsonObject edited = documentOf(allKeys());
+    settingsfile::put(edited, "WDRCData", "AT", QString(100000, QLatin1Char('x')));
+    const QString path = m_dir.filePath(QStringLiteral("huge.json"));
+    QVERIFY(writeBytes(path, QJsonDocument(edited).toJson()));
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral(R"re(AT holds "x{80}\.\.\. \(100000 characters\)")re")));
+    QVERIFY(build(path));
 }
 
 void TestSettingsFile::passwordsNeverReachTheFile()
