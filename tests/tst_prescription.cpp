@@ -419,9 +419,9 @@ private slots:
         QVERIFY(a.right.tested);
         QVERIFY(!a.left.tested);
         QCOMPARE(a.right.thresholds[0], std::optional<int>(20));
-        QCOMPARE(a.right.thresholds[9], std::optional<int>());
+        QVERIFY(!a.right.thresholds[9].has_value());
         QCOMPARE(a.right.ucl[1], std::optional<int>(95));
-        QCOMPARE(a.right.ucl[0], std::optional<int>());
+        QVERIFY(!a.right.ucl[0].has_value());
         QVERIFY(!a.left.hasUcl());
 
         // Written back: the same audiogram, every other key as it was.
