@@ -97,6 +97,18 @@ private slots:
 
     void cleanupTestCase()
     {
+        // A line edit's clear button fades in and out with an animation that
+        // has no parent and deletes itself when it has run; one still running
+        // when the program ends is left behind. Wait until every fade is over.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (QWidget *button : top->findChildren<QWidget *>()) {
+                if (qstrcmp(button->metaObject()->className(), "QLineEditIconButton") != 0)
+                    continue;
+                QTRY_VERIFY(qFuzzyCompare(button->property("opacity").toReal() + 1.0, 1.0)
+                            || qFuzzyCompare(button->property("opacity").toReal(), 1.0));
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.destroyWindow();
         qunsetenv("HAC_RECORDS");
     }
