@@ -50,12 +50,12 @@ QStringList idsOf(const QVector<Record> &list)
     return ids;
 }
 
-// The child: writes COUNT records through a Writer and exits 0 when every
-// one was stored.
-int childMain(const QString &spec)
+// The child: `job` is "TAG COUNT"; it writes COUNT records through a
+// Writer and exits 0 when every one was stored.
+int childMain(const QString &job)
 {
-    const QString tag = spec.section(QLatin1Char(' '), 0, 0);
-    const int count = spec.section(QLatin1Char(' '), 1, 1).toInt();
+    const QString tag = job.section(QLatin1Char(' '), 0, 0);
+    const int count = job.section(QLatin1Char(' '), 1, 1).toInt();
     QString error;
     const std::optional<Target> target = targetFromEnvironment(&error);
     if (!target) {
