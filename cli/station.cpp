@@ -78,10 +78,6 @@ Station::Station(Report &report, QObject *parent)
 {
     DeviceSession *s = m_session;
     connect(s, &DeviceSession::portOpened, this, [this] { m_portOpened = true; });
-    connect(s, &DeviceSession::portStateChanged, this, [this](bool open) {
-        if (!open)
-            m_portClosed = true;
-    });
     connect(s, &DeviceSession::openFailed, this, [this](const Outcome &o) {
         m_openError = o.message;
         m_openFailed = true;
@@ -153,7 +149,7 @@ Exit Station::exitOf(const Outcome &o)
 Exit Station::open(const QString &port)
 {
     m_report.fields().insert(QStringLiteral("port"), port);
-    m_portOpened = m_portClosed = false;
+    m_portOpened = false;
     m_openError.clear();
     m_openFailed = false;
     // QSerialPort takes a name without a slash for a device under /dev: a

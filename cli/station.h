@@ -72,7 +72,6 @@ private:
     qint64 m_progressDone = 0;
 
     bool m_portOpened = false;
-    bool m_portClosed = false;
     QString m_openError;
     bool m_openFailed = false;
     FileTransfer::ReadBackOutcome m_readBack = FileTransfer::ReadBackOutcome::Abandoned;

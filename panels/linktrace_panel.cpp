@@ -1,5 +1,6 @@
 #include "linktrace_panel.h"
 
+#include "core/csv.h"
 #include "core/param_files.h"
 #include "link/commandnames.h"
 #include "link/linktap.h"
@@ -19,21 +20,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// A CSV field: quoted when it holds a separator, a quote or a line break.
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
 
 LinkTracePanel::LinkTracePanel(DeviceSession *session, QWidget *windowParent, QObject *parent)
     : QObject(parent)
@@ -257,7 +243,7 @@ void LinkTracePanel::exportCsv()
     const auto line = [&csv](const QStringList &fields) {
         QStringList quoted;
         for (const QString &f : fields)
-            quoted.append(csvField(f));
+            quoted.append(csv::field(f));
         csv += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
     line(LinkTraceModel::columnTitles());

@@ -1,5 +1,6 @@
 #include "record.h"
 
+#include "core/csv.h"
 #include "core/param_files.h"
 
 #include <QSysInfo>
@@ -11,16 +12,6 @@ namespace {
 
 const char *const kOutcomeNames[kOutcomeCount] = {"ok",         "device-refused", "no-answer",      "out-of-turn",
                                                   "port-lost",  "file-refused",   "verify-mismatch"};
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString numberOrEmpty(qint64 n)
 {
@@ -146,7 +137,7 @@ QByteArray toCsv(const QVector<Record> &list)
     const auto line = [&csv](const QStringList &fields) {
         QStringList quoted;
         for (const QString &f : fields)
-            quoted.append(csvField(f));
+            quoted.append(csv::field(f));
         csv += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
     line({QStringLiteral("id"), QStringLiteral("time"), QStringLiteral("station"), QStringLiteral("operator"),
