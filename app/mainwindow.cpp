@@ -26,7 +26,7 @@
 #include "panels/version_dialog.h"
 #include "panels/volume_panel.h"
 #include "panels/wdrc_panel.h"
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 #include "session/devicesession.h"
 #include "session/file_transfer.h"
 #include "widgets/ceqitemwidget.h"
@@ -164,19 +164,19 @@ void CHearingAidvMainWindow::buildPanels()
     AlgSwitchPanel::Widgets algSwitchW;
     // Each stage's switch and its caption, by stage: a swapped pair would
     // flip the wrong stage on the device.
-    const auto stage = [&algSwitchW](ops::Stage st, SwitchButton *sw, QWidget *label) {
+    const auto stage = [&algSwitchW](control::Stage st, SwitchButton *sw, QWidget *label) {
         algSwitchW.switches[int(st)] = sw;
         algSwitchW.labels[int(st)] = label;
     };
-    algSwitchW.switches.resize(ops::kStageCount);
-    algSwitchW.labels.resize(ops::kStageCount);
-    stage(ops::Stage::Bypass, ui->algBypassSwitch, ui->label_2);
-    stage(ops::Stage::FFT, ui->algFFTSwitchBtn, ui->algFFTModeLabel);
-    stage(ops::Stage::HS, ui->algHSSwitchBtn, ui->algHSDescLabel);
-    stage(ops::Stage::NR, ui->algNRSwitchBtn, ui->algNRDescLabel);
-    stage(ops::Stage::WDRC, ui->algWDRCSwitchBtn, ui->algWDRCDescLabel);
-    stage(ops::Stage::EQ, ui->algEQSwitchBtn, ui->algEQDescLabel);
-    stage(ops::Stage::NLI, ui->algNLISwitchBtn, ui->algNliDescLabel);
+    algSwitchW.switches.resize(control::kStageCount);
+    algSwitchW.labels.resize(control::kStageCount);
+    stage(control::Stage::Bypass, ui->algBypassSwitch, ui->label_2);
+    stage(control::Stage::FFT, ui->algFFTSwitchBtn, ui->algFFTModeLabel);
+    stage(control::Stage::HS, ui->algHSSwitchBtn, ui->algHSDescLabel);
+    stage(control::Stage::NR, ui->algNRSwitchBtn, ui->algNRDescLabel);
+    stage(control::Stage::WDRC, ui->algWDRCSwitchBtn, ui->algWDRCDescLabel);
+    stage(control::Stage::EQ, ui->algEQSwitchBtn, ui->algEQDescLabel);
+    stage(control::Stage::NLI, ui->algNLISwitchBtn, ui->algNliDescLabel);
     algSwitchW.paramSetGroup = ui->groupBoxAlgArg;
     m_algSwitch = new AlgSwitchPanel(s, algSwitchW, this);
     m_algSwitch->setReloadRequests([this] { return algorithmReloadRequests(); });

@@ -169,7 +169,7 @@ public:
         for (uchar sub : {update::FlashRead, update::FlashWrite}) {
             m_answers.on(Update, sub, [this, sub](const QVector<uchar> &p) { payload(Update, sub, p); });
         }
-        m_answers.on(Algorithm, alg::ReadNr, [this](const QVector<uchar> &p) { payload(Algorithm, alg::ReadNr, p); });
+        m_answers.on(Algorithm, algo::ReadNr, [this](const QVector<uchar> &p) { payload(Algorithm, algo::ReadNr, p); });
         connect(&session, &DeviceSession::answerResult, this, &LinkSoak::result);
         connect(&session, &DeviceSession::errorShown, this, &LinkSoak::message);
         m_watchdog.setInterval(500);
@@ -239,11 +239,11 @@ private:
             r.kind = Kind::NrWrite;
             r.value = algo::kNrMin + int(m_random() % quint32(algo::kNrMax - algo::kNrMin + 1));
             r.cmd = Algorithm;
-            r.sub = alg::WriteNr;
+            r.sub = algo::WriteNr;
         } else if (pick < 95) {
             r.kind = Kind::NrRead;
             r.cmd = Algorithm;
-            r.sub = alg::ReadNr;
+            r.sub = algo::ReadNr;
         } else if (pick < 98) {
             r.kind = Kind::BadFlashRead;
             r.address = kFlashBase;
@@ -254,7 +254,7 @@ private:
             r.kind = Kind::BadNrWrite;
             r.value = algo::kNrMax + 1 + int(m_random() % 20);
             r.cmd = Algorithm;
-            r.sub = alg::WriteNr;
+            r.sub = algo::WriteNr;
         }
         return r;
     }

@@ -46,11 +46,11 @@ qint64 exchangeBytes(const QByteArray &header, const QByteArray &body)
     auto exchange = [&](uchar c, uchar s, const QByteArray &payload) {
         total += frame::kOverhead + payload.size() + frame::kOverhead + dev.handle(c, s, payload).size();
     };
-    exchange(cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0'));
-    exchange(cmd::Update, cmd::update::FirmwareStart, xfer::downloadStartPayload(0, header, QDateTime::currentDateTime()));
+    exchange(cmd::Update, update::ReadFirmwareHeader, QByteArray(1, '\0'));
+    exchange(cmd::Update, update::FirmwareStart, xfer::downloadStartPayload(0, header, QDateTime::currentDateTime()));
     for (const QByteArray &chunk : xfer::dataPayloads(body))
-        exchange(cmd::Update, cmd::update::FirmwareData, chunk);
-    exchange(cmd::Algorithm, cmd::alg::ReadChannelCount, QByteArray());
+        exchange(cmd::Update, update::FirmwareData, chunk);
+    exchange(cmd::Algorithm, algo::ReadChannelCount, QByteArray());
     return total;
 }
 

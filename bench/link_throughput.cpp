@@ -99,7 +99,7 @@ Run blockingClient(const QString &path, int count)
     bool answered = false;
     quint16 expect = 0;
     rx.setHandler([&](const ReceivedFrame &f, quint16 seq) {
-        if (seq == expect && f.cmd == cmd::Control && f.subCmd == cmd::control::ReadVolume) {
+        if (seq == expect && f.cmd == cmd::Control && f.subCmd == control::ReadVolume) {
             answered = true;
             run.answerBytes = f.frameLength;
         }
@@ -110,7 +110,7 @@ Run blockingClient(const QString &path, int count)
     t.start();
     for (int i = 0; i < count; ++i) {
         seq = frame::nextSequence(seq);
-        const QByteArray req = frame::build(cmd::Control, cmd::control::ReadVolume, seq, QByteArray());
+        const QByteArray req = frame::build(cmd::Control, control::ReadVolume, seq, QByteArray());
         run.requestBytes = req.size();
         for (qsizetype off = 0; off < req.size();) {
             const ssize_t n = ::write(fd, req.constData() + off, size_t(req.size() - off));
@@ -160,7 +160,7 @@ Run serialWork(const QString &path, int count)
     }
     QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
     QSignalSpy answers(w, &SerialWork::signalShowVolumeCurrNum);
-    const QVector<SerialWork::Request> op(count, {cmd::Control, cmd::control::ReadVolume, QByteArray()});
+    const QVector<SerialWork::Request> op(count, {cmd::Control, control::ReadVolume, QByteArray()});
     QElapsedTimer t;
     t.start();
     w->submit(op);

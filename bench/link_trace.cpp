@@ -74,7 +74,7 @@ Run roundTrips(int count, bool traced)
         });
     }
     QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
-    const QVector<SerialWork::Request> op(count, {cmd::Control, cmd::control::ReadVolume, QByteArray()});
+    const QVector<SerialWork::Request> op(count, {cmd::Control, control::ReadVolume, QByteArray()});
     QElapsedTimer t;
     t.start();
     w->submit(op);

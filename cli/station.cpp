@@ -198,7 +198,7 @@ Outcome Station::run(const std::function<int(Completion)> &start)
 Exit Station::readChannelCount()
 {
     const Outcome o = run([this](Completion done) {
-        return m_session->submit({{cmd::Algorithm, cmd::alg::ReadChannelCount}}, std::move(done));
+        return m_session->submit({{cmd::Algorithm, algo::ReadChannelCount}}, std::move(done));
     });
     return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
 }
@@ -206,7 +206,7 @@ Exit Station::readChannelCount()
 Exit Station::readParamSetCount()
 {
     const Outcome o = run([this](Completion done) {
-        return m_session->submit({{cmd::Config, cmd::config::ReadParamSetCount}}, std::move(done));
+        return m_session->submit({{cmd::Config, cfg::ReadParamSetCount}}, std::move(done));
     });
     return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
 }

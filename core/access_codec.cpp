@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace ops::access {
+namespace update::access {
 
 namespace {
 bool isPasswordChar(QChar c)
@@ -46,15 +46,15 @@ uchar subCommand(Operation op)
 {
     switch (op) {
     case Operation::ObtainPermission:
-        return cmd::update::ObtainPermission;
+        return update::ObtainPermission;
     case Operation::ChangePassword:
-        return cmd::update::ChangePassword;
+        return update::ChangePassword;
     case Operation::ClearPassword:
-        return cmd::update::ClearPassword;
+        return update::ClearPassword;
     case Operation::SetInitialPassword:
-        return cmd::update::SetInitialPassword;
+        return update::SetInitialPassword;
     }
-    return cmd::update::ObtainPermission;
+    return update::ObtainPermission;
 }
 
 QString lengthMessage(Operation op)
@@ -146,4 +146,4 @@ QString clearedPermissionText()
     return QStringLiteral("—");
 }
 
-} // namespace ops::access
+} // namespace update::access

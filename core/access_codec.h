@@ -7,7 +7,7 @@
 // digits and travels as its 8 ASCII bytes, followed by the permission level
 // byte. Nothing here logs: passwords and their frames must never reach the
 // log file.
-namespace ops::access {
+namespace update::access {
 
 enum class Operation { ObtainPermission, ChangePassword, ClearPassword, SetInitialPassword };
 
@@ -54,4 +54,4 @@ QString clearedPermissionText(); // "—", after a password was cleared
 constexpr int kObtainedKind = 0;
 constexpr int kClearedKind = 1;
 
-} // namespace ops::access
+} // namespace update::access

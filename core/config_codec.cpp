@@ -151,11 +151,11 @@ QByteArray knobPayload(const Knob &k)
 QVector<Write> volumeWrites(const Volume &v)
 {
     QVector<Write> out;
-    out.append({cmd::config::WriteVolumeOperation, volumeOperationPayload(v.keys)});
+    out.append({cfg::WriteVolumeOperation, volumeOperationPayload(v.keys)});
     if (v.keys)
-        out.append({cmd::config::WriteVolumeKey, volumeKeyPayload(v.key)});
+        out.append({cfg::WriteVolumeKey, volumeKeyPayload(v.key)});
     else
-        out.append({cmd::config::WriteKnob, knobPayload(v.knob)});
+        out.append({cfg::WriteKnob, knobPayload(v.knob)});
     return out;
 }
 

@@ -4,13 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
-
 // Byte layouts and decisions of the control commands (command group 1):
 // volume steps, mute, listening mode, algorithm stage switches and the
-// parameter-set selection. No widgets here; the window reads its controls,
-// asks these functions and sends what they return.
-namespace ops {
+// parameter-set selection, shared by the console and the simulator. The
+// names and looks of the console's matching controls live with its panels.
+namespace control {
 
 // ---- volume and mute -------------------------------------------------------
 
@@ -27,18 +25,9 @@ inline bool soundOnFromMuteBit(uchar bit) { return bit == 0; }
 // "%1 dB" with the byte read as a signed (two's complement) number.
 QString volumeText(uchar raw);
 
-// The number after `prefix` (which ends in "_") in a trimmed object name
-// ("modeTypeBtn_2" -> 2, "AlgARGBtn_3" -> 3); nullopt when the name does not
-// have that form.
-std::optional<int> numberAfterPrefix(const QString &objectName, const QString &prefix);
-
 // ---- listening mode --------------------------------------------------------
 
-inline const char *modeButtonPrefix() { return "modeTypeBtn_"; }
 constexpr int kModeCount = 4;
-
-// Mode number of a mode radio button (0..3), nullopt for any other name.
-std::optional<int> modeNumberOfButton(const QString &objectName);
 
 // ---- algorithm stages ------------------------------------------------------
 
@@ -58,10 +47,6 @@ struct StageBytes
     bool operator!=(const StageBytes &o) const { return !(*this == o); }
 };
 
-// Object names of the switches, in Stage order, and the reverse lookup.
-QString stageSwitchName(Stage s);
-std::optional<Stage> stageOfSwitch(const QString &objectName);
-
 // The bytes after the user flipped one switch. Turning FFT on also turns
 // bypass off; every other switch sets or clears its own bit only.
 StageBytes flipStage(StageBytes before, Stage s, bool on);
@@ -72,24 +57,8 @@ StageBytes flipStage(StageBytes before, Stage s, bool on);
 //  - NR, WDRC, EQ and NLI exactly when bypass is off and FFT is on.
 bool stageEnabled(StageBytes bytes, Stage s);
 
-// After choosing a parameter set, the panels only make sense with FFT, WDRC,
-// EQ and NR running; true when the user should be reminded of that.
-bool paramSetReminderNeeded(bool fftOn, bool wdrcOn, bool eqOn, bool nrOn);
-QString paramSetReminderText();
-
 // ---- parameter sets --------------------------------------------------------
 
-inline const char *paramSetButtonPrefix() { return "AlgARGBtn_"; }
 constexpr int kParamSetCount = 4;
 
-// Button n (1..4) stands for set n - 1 on the wire; nullopt for any other
-// name or number.
-std::optional<uchar> paramSetOfButton(const QString &objectName);
-
-// Style of button n (1..4) when the device reports `activeSet`: highlighted
-// for the active one, empty for all others (and for all when the reported
-// number is not a set).
-QString paramSetButtonStyle(int buttonNumber, int activeSet);
-QString paramSetHighlightStyle();
-
-} // namespace ops
+} // namespace control

@@ -4,7 +4,7 @@
 // console sizes what it sends by them and the simulator refuses what a device
 // would refuse, so both read them from here.
 //
-// The number of parameter sets is ops::kParamSetCount (core/control_codec.h)
+// The number of parameter sets is control::kParamSetCount (core/control_codec.h)
 // and the number of EQ bands algo::kMaxEqBands (core/alg_limits.h).
 namespace devlimits {
 

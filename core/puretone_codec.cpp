@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace ops::tone {
+namespace control::tone {
 
 FieldRule levelRule()
 {
@@ -102,4 +102,4 @@ Request buildRequest(const Fields &f)
     return r;
 }
 
-} // namespace ops::tone
+} // namespace control::tone

@@ -5,7 +5,7 @@
 
 // The pure tone request (1/0x20): level, frequency, period, beep time and
 // count as the five fields of the "纯音控制" tab hold them.
-namespace ops::tone {
+namespace control::tone {
 
 struct Fields
 {
@@ -42,4 +42,4 @@ Request buildRequest(const Fields &f);
 
 constexpr int kPayloadSize = 8;
 
-} // namespace ops::tone
+} // namespace control::tone

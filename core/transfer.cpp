@@ -41,19 +41,19 @@ QByteArray fitted(const QByteArray &bytes, int size)
 
 Route configRoute()
 {
-    using namespace cmd::update;
+    using namespace update;
     return {0, ConfigFileStart, ConfigFileData, true, ConfigReadBackStart, ConfigReadBackData};
 }
 
 Route firmwareRoute()
 {
-    using namespace cmd::update;
+    using namespace update;
     return {0, FirmwareStart, FirmwareData, false, 0, 0};
 }
 
 std::optional<Route> modeRoute(int modeNumber)
 {
-    using namespace cmd::update;
+    using namespace update;
     if (modeNumber < 1 || modeNumber > 4)
         return std::nullopt;
     return Route{uchar(modeNumber - 1), ModeFileStart, ModeFileData, true, ModeReadBackStart, ModeReadBackData};

@@ -28,7 +28,7 @@ QString code(uchar group, uchar subCmd)
 
 bool carriesPassword(uchar group, uchar subCmd)
 {
-    return group == cmd::Update && subCmd <= cmd::update::SetInitialPassword;
+    return group == cmd::Update && subCmd <= update::SetInitialPassword;
 }
 
 } // namespace cmdnames

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-// Every command the console speaks: command group, then subcommand.
+// Every command the console speaks: command group, then subcommand. The
+// subcommands of a group live in the namespace of that group's codecs
+// (cfg, control, algo, update), so a layout and its command read alike.
 namespace cmd {
 
 enum Group : uchar {
@@ -12,7 +14,9 @@ enum Group : uchar {
     Update = 3, // access, file update and flash
 };
 
-namespace config {
+} // namespace cmd
+
+namespace cfg {
 constexpr uchar WriteVolumeOperation = 0x00;
 constexpr uchar ReadVolumeOperation = 0x01;
 constexpr uchar WriteVolumeKey = 0x02;
@@ -29,7 +33,7 @@ constexpr uchar WriteParamSetCount = 0x22;
 constexpr uchar ReadParamSetCount = 0x23;
 constexpr uchar WriteAudioCompensation = 0x24;
 constexpr uchar ReadAudioCompensation = 0x25;
-} // namespace config
+} // namespace cfg
 
 namespace control {
 constexpr uchar VolumeUp = 0x00;
@@ -46,7 +50,7 @@ constexpr uchar ReadAlgSwitches = 0x16;
 constexpr uchar PlayPureTone = 0x20;
 } // namespace control
 
-namespace alg {
+namespace algo {
 constexpr uchar ReadChannelCount = 0x01;
 constexpr uchar WriteWdrcAll = 0x10;
 constexpr uchar ReadWdrcAll = 0x11;
@@ -66,7 +70,7 @@ constexpr uchar WriteNli = 0x22;
 constexpr uchar ReadNli = 0x23;
 constexpr uchar WriteEq = 0x30;
 constexpr uchar ReadEq = 0x31;
-} // namespace alg
+} // namespace algo
 
 namespace update {
 constexpr uchar ObtainPermission = 0x00;
@@ -91,6 +95,8 @@ constexpr uchar FlashWriteProtect = 0x23;
 constexpr uchar FlashVerify = 0x24;
 constexpr uchar FlashCopy = 0x25;
 } // namespace update
+
+namespace cmd {
 
 // Result codes with a meaning the console acts on.
 namespace result {

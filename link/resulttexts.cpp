@@ -74,9 +74,9 @@ QString resultMessage(uchar cmdGroup, uchar subCmd, uchar result)
 AnswerDecision decideAnswer(uchar cmdGroup, uchar subCmd, uchar result, bool reportCfgAllUnsupported)
 {
     const bool goOn = result == cmd::result::Ok
-        || (cmdGroup == cmd::Algorithm && subCmd == cmd::alg::ReadChannelCount)
+        || (cmdGroup == cmd::Algorithm && subCmd == algo::ReadChannelCount)
         || (cmdGroup == cmd::Config && result == cmd::result::Unsupported
-            && (subCmd == cmd::config::WriteAudioCompensation || subCmd == cmd::config::ReadAudioCompensation)
+            && (subCmd == cfg::WriteAudioCompensation || subCmd == cfg::ReadAudioCompensation)
             && !reportCfgAllUnsupported);
     if (goOn)
         return {true, QString()};

@@ -25,10 +25,10 @@ CtrlValues ctrlValues(uchar sub, const QVector<uchar> &p)
     const uchar d1 = p.size() > 1 ? p.at(1) : 0;
     const uchar d2 = p.size() > 2 ? p.at(2) : 0;
     switch (sub) {
-    case cmd::control::ReadMute:
+    case control::ReadMute:
         return {uchar(d1 & 0x01), uchar((d1 >> 1) & 0x01)};
-    case cmd::control::ReadParamSet:
-    case cmd::control::ReadListeningMode:
+    case control::ReadParamSet:
+    case control::ReadListeningMode:
         return {d1, 0xFF};
     default:
         return {d1, d2};

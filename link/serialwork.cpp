@@ -492,7 +492,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     bool goOn = false;
     if (settles) {
         goOn = decideAnswer(f.cmd, f.subCmd, result, m_reportCfgAllUnsupported.load()).goOn;
-        const bool channelCountRefused = f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount;
+        const bool channelCountRefused = f.cmd == cmd::Algorithm && f.subCmd == algo::ReadChannelCount;
         if (result != cmd::result::Ok && !channelCountRefused) {
             // The rest of the operation is dropped, and the worker is idle
             // before the result is reported, unless it goes on itself below
@@ -513,7 +513,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     const Step next = goOn ? writeNext() : Step::Nothing;
     if (timerWasRunning)
         emit signaleStopTimer();
-    if (result != cmd::result::Ok && f.cmd == cmd::Algorithm && f.subCmd == cmd::alg::ReadChannelCount)
+    if (result != cmd::result::Ok && f.cmd == cmd::Algorithm && f.subCmd == algo::ReadChannelCount)
         emit signalShowChannelCountDefault();
     emit signalOperationResult(f.cmd, f.subCmd, result);
     if (result == cmd::result::Ok)
@@ -551,13 +551,13 @@ void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame, 
         emit signalCMDWriteFinshed(routing::ackedDataBytes(answeredFrame), 1);
         break;
     case routing::Target::Flash:
-        if (f.subCmd == cmd::update::FlashRead) {
+        if (f.subCmd == update::FlashRead) {
             if (m_flashReadDest == 1)
                 emit signalFlashData(routing::spacedHex(p), 2);
             else if (m_flashReadDest == 2)
                 emit signalFlashData(routing::spacedHex(p), 3);
             emit signalCMDWriteFinshed(p.size() - 1, 0);
-        } else if (f.subCmd == cmd::update::FlashVerify) {
+        } else if (f.subCmd == update::FlashVerify) {
             emit signalFlashData(tr("结果： 0x") + routing::compactReversedHex(p), 4);
         } else {
             emit signalFlashData(QString(), r.kind);

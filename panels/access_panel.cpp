@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-using ops::access::Operation;
+using update::access::Operation;
 
 namespace {
 void clearIfShowing(QLabel *label)
@@ -29,36 +29,36 @@ AccessPanel::AccessPanel(DeviceSession *session, const Widgets &w, QObject *pare
 {
     const QList<QLineEdit *> fields = {m_w.initPassword, m_w.permPassword,    m_w.oldPassword,
                                        m_w.newPassword,  m_w.confirmPassword, m_w.clearPassword};
-    const QRegularExpression pattern(ops::access::passwordPattern());
+    const QRegularExpression pattern(update::access::passwordPattern());
     for (QLineEdit *f : fields) {
-        f->setMaxLength(ops::access::kPasswordLength);
-        f->setPlaceholderText(ops::access::passwordPlaceholder());
+        f->setMaxLength(update::access::kPasswordLength);
+        f->setPlaceholderText(update::access::passwordPlaceholder());
         f->setValidator(new QRegularExpressionValidator(pattern, f));
         f->setEchoMode(QLineEdit::Password);
     }
     // Editing the new password also makes the last outcome stale; the
     // confirmation deliberately does not.
     connect(m_w.newPassword, &QLineEdit::textChanged, this, &AccessPanel::changePasswordEdited);
-    m_w.permissionStatus->setText(ops::access::noPermissionText());
+    m_w.permissionStatus->setText(update::access::noPermissionText());
 
-    m_answers.on(cmd::Update, cmd::update::ObtainPermission, [this](const QVector<uchar> &) { showPermissionResult(ops::access::kObtainedKind); });
-    m_answers.on(cmd::Update, cmd::update::ClearPassword, [this](const QVector<uchar> &) { showPermissionResult(ops::access::kClearedKind); });
+    m_answers.on(cmd::Update, update::ObtainPermission, [this](const QVector<uchar> &) { showPermissionResult(update::access::kObtainedKind); });
+    m_answers.on(cmd::Update, update::ClearPassword, [this](const QVector<uchar> &) { showPermissionResult(update::access::kClearedKind); });
     // The device drops a permission with the connection that obtained it.
     connect(session, &DeviceSession::portStateChanged, this, [this](bool open) {
         if (!open)
-            m_w.permissionStatus->setText(ops::access::noPermissionText());
+            m_w.permissionStatus->setText(update::access::noPermissionText());
     });
 }
 
 void AccessPanel::sendSingle(int operation, const QString &password, const QString &levelText)
 {
     const auto op = Operation(operation);
-    const auto request = ops::access::singlePasswordRequest(op, password, levelText);
+    const auto request = update::access::singlePasswordRequest(op, password, levelText);
     if (!request.ok()) {
         m_session->showError(request.error);
         return;
     }
-    m_session->submit({m_answers.request(cmd::Update, ops::access::subCommand(op), request.payload)});
+    m_session->submit({m_answers.request(cmd::Update, update::access::subCommand(op), request.payload)});
 }
 
 void AccessPanel::setInitialPassword()
@@ -78,14 +78,14 @@ void AccessPanel::clearPassword()
 
 void AccessPanel::changePassword()
 {
-    const auto request = ops::access::changePasswordRequest(m_w.oldPassword->text(), m_w.newPassword->text(),
+    const auto request = update::access::changePasswordRequest(m_w.oldPassword->text(), m_w.newPassword->text(),
                                                             m_w.confirmPassword->text(),
                                                             m_w.changeLevel->currentText());
     if (!request.ok()) {
         m_session->showError(request.error);
         return;
     }
-    m_session->send(cmd::Update, cmd::update::ChangePassword, request.payload);
+    m_session->send(cmd::Update, update::ChangePassword, request.payload);
 }
 
 void AccessPanel::initPasswordEdited()
@@ -110,18 +110,18 @@ void AccessPanel::clearPasswordEdited()
 
 void AccessPanel::showPermissionResult(int kind)
 {
-    if (kind == ops::access::kObtainedKind) {
+    if (kind == update::access::kObtainedKind) {
         // The level as selected when the answer arrives, as the device has
         // no way to say which level it granted.
         m_w.permissionStatus->setText(m_w.permLevel->currentText());
-    } else if (kind == ops::access::kClearedKind) {
-        m_w.permissionStatus->setText(ops::access::clearedPermissionText());
+    } else if (kind == update::access::kClearedKind) {
+        m_w.permissionStatus->setText(update::access::clearedPermissionText());
     }
 }
 
 namespace {
 // The panel's fields in the settings file.
-QVector<panelsettings::Field> settingsFields(const AccessPanel::Widgets &w)
+QVector<settingsfile::Field> settingsFields(const AccessPanel::Widgets &w)
 {
     return {
         {"InitPerm", w.initLevel},
@@ -136,10 +136,10 @@ QVector<panelsettings::Field> settingsFields(const AccessPanel::Widgets &w)
 // field.
 void AccessPanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putFields(root, "PassWordData", settingsFields(m_w));
+    settingsfile::putFields(root, "PassWordData", settingsFields(m_w));
 }
 
 void AccessPanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyFields(root, "PassWordData", settingsFields(m_w));
+    settingsfile::applyFields(root, "PassWordData", settingsFields(m_w));
 }

@@ -2,29 +2,30 @@
 
 #include "link/commands.h"
 #include "link/routing.h"
+#include "panels/control_names.h"
 #include "widgets/switchbutton.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 
-using ops::Stage;
+using control::Stage;
 
 AlgSwitchPanel::AlgSwitchPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_w(w)
 {
-    Q_ASSERT(m_w.switches.size() == ops::kStageCount && m_w.labels.size() == ops::kStageCount);
-    for (int s = 0; s < ops::kStageCount; ++s) {
+    Q_ASSERT(m_w.switches.size() == control::kStageCount && m_w.labels.size() == control::kStageCount);
+    for (int s = 0; s < control::kStageCount; ++s) {
         SwitchButton *sw = m_w.switches.at(s);
         sw->setChecked(false);
         sw->setEnabled(true);
         m_w.labels.at(s)->setEnabled(true);
         connect(sw, &SwitchButton::checkedChanged, this, [this, sw](bool checked) { switchFlipped(sw, checked); });
     }
-    for (int n = 1; n <= ops::kParamSetCount; ++n) {
+    for (int n = 1; n <= control::kParamSetCount; ++n) {
         auto *b = m_w.paramSetGroup->findChild<QAbstractButton *>(
-            QStringLiteral("%1%2").arg(QLatin1String(ops::paramSetButtonPrefix())).arg(n));
+            QStringLiteral("%1%2").arg(QLatin1String(control::paramSetButtonPrefix())).arg(n));
         if (b)
             connect(b, &QAbstractButton::clicked, this, [this, b] { paramSetClicked(b); });
     }
@@ -41,21 +42,21 @@ AlgSwitchPanel::AlgSwitchPanel(DeviceSession *session, const Widgets &w, QObject
 
 DeviceRequests AlgSwitchPanel::switchReadRequests() const
 {
-    return {m_answers.request(cmd::Control, cmd::control::ReadAlgSwitches)};
+    return {m_answers.request(cmd::Control, control::ReadAlgSwitches)};
 }
 
 DeviceRequests AlgSwitchPanel::paramSetReadRequests() const
 {
     // The channel count is one of the device's facts: its answer needs no
     // handler here.
-    return {m_answers.request(cmd::Control, cmd::control::ReadParamSet), {cmd::Algorithm, cmd::alg::ReadChannelCount}};
+    return {m_answers.request(cmd::Control, control::ReadParamSet), {cmd::Algorithm, algo::ReadChannelCount}};
 }
 
-void AlgSwitchPanel::showStageBytes(ops::StageBytes bytes)
+void AlgSwitchPanel::showStageBytes(control::StageBytes bytes)
 {
     m_shown = bytes;
-    for (int s = 0; s < ops::kStageCount; ++s) {
-        const bool enabled = ops::stageEnabled(bytes, Stage(s));
+    for (int s = 0; s < control::kStageCount; ++s) {
+        const bool enabled = control::stageEnabled(bytes, Stage(s));
         m_w.switches.at(s)->setEnabled(enabled);
         m_w.labels.at(s)->setEnabled(enabled);
         // Does not emit checkedChanged, so nothing is sent back.
@@ -67,7 +68,7 @@ void AlgSwitchPanel::switchFlipped(SwitchButton *sw, bool checked)
 {
     if (!sw)
         return;
-    const auto stage = ops::stageOfSwitch(sw->objectName());
+    const auto stage = control::stageOfSwitch(sw->objectName());
     if (!stage)
         return;
     if (!m_session->isPortOpen()) {
@@ -75,9 +76,9 @@ void AlgSwitchPanel::switchFlipped(SwitchButton *sw, bool checked)
         m_session->showInformation(tr("请先连接助听器"));
         return;
     }
-    const ops::StageBytes after = ops::flipStage(m_shown, *stage, checked);
-    if (m_session->submit({{cmd::Control, cmd::control::SetAlgSwitches, after.payload()},
-                           m_answers.request(cmd::Control, cmd::control::ReadAlgSwitches)})
+    const control::StageBytes after = control::flipStage(m_shown, *stage, checked);
+    if (m_session->submit({{cmd::Control, control::SetAlgSwitches, after.payload()},
+                           m_answers.request(cmd::Control, control::ReadAlgSwitches)})
         != 0) {
         // Refused (the worker has shown why): keep bytes and switch as the
         // device last had them.
@@ -92,10 +93,10 @@ void AlgSwitchPanel::paramSetClicked(QObject *button)
 {
     if (!button)
         return;
-    const auto set = ops::paramSetOfButton(button->objectName());
+    const auto set = control::paramSetOfButton(button->objectName());
     if (!set)
         return;
-    DeviceRequests op{{cmd::Control, cmd::control::SelectParamSet, QByteArray(1, char(*set))}};
+    DeviceRequests op{{cmd::Control, control::SelectParamSet, QByteArray(1, char(*set))}};
     op += paramSetReadRequests();
     if (m_reload)
         op += m_reload();
@@ -103,16 +104,16 @@ void AlgSwitchPanel::paramSetClicked(QObject *button)
     if (m_session->submit(op) != 0)
         return;
     const auto on = [this](Stage s) { return m_w.switches.at(int(s))->isChecked(); };
-    if (ops::paramSetReminderNeeded(on(Stage::FFT), on(Stage::WDRC), on(Stage::EQ), on(Stage::NR)))
-        m_session->showInformation(ops::paramSetReminderText());
+    if (control::paramSetReminderNeeded(on(Stage::FFT), on(Stage::WDRC), on(Stage::EQ), on(Stage::NR)))
+        m_session->showInformation(control::paramSetReminderText());
 }
 
 void AlgSwitchPanel::showParamSet(uchar set)
 {
-    for (int n = 1; n <= ops::kParamSetCount; ++n) {
+    for (int n = 1; n <= control::kParamSetCount; ++n) {
         auto *b = m_w.paramSetGroup->findChild<QAbstractButton *>(
-            QStringLiteral("%1%2").arg(QLatin1String(ops::paramSetButtonPrefix())).arg(n));
+            QStringLiteral("%1%2").arg(QLatin1String(control::paramSetButtonPrefix())).arg(n));
         if (b)
-            b->setStyleSheet(ops::paramSetButtonStyle(n, set));
+            b->setStyleSheet(control::paramSetButtonStyle(n, set));
     }
 }

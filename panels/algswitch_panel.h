@@ -39,7 +39,7 @@ public:
     void switchFlipped(SwitchButton *sw, bool checked);
     void paramSetClicked(QObject *button);
 
-    void showStageBytes(ops::StageBytes bytes);
+    void showStageBytes(control::StageBytes bytes);
     void showParamSet(uchar set);
 
 private:
@@ -48,7 +48,7 @@ private:
     AnswerHandlers m_answers{this};
     // The stage bytes the switches show: the device's, or what was just
     // asked of it until its read-back answers.
-    ops::StageBytes m_shown;
+    control::StageBytes m_shown;
     Widgets m_w;
     std::function<DeviceRequests()> m_reload;
 };

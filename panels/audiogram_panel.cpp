@@ -3,7 +3,7 @@
 #include "core/channelrange.h"
 #include "core/eq_codec.h"
 #include "core/param_files.h"
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 #include "core/wdrc_codec.h"
 #include "session/devicesession.h"
 #include "widgets/dialogs.h"

@@ -70,13 +70,13 @@ ConfigPanel::ConfigPanel(DeviceSession *session, const Widgets &w, QObject *pare
         const char *what;
     };
     static const Answer answers[] = {
-        {config::ReadVolumeOperation, &ConfigPanel::showVolumeOperation, QT_TRANSLATE_NOOP("ConfigPanel", "音量操作方式")},
-        {config::ReadVolumeKey, &ConfigPanel::showVolumeKey, QT_TRANSLATE_NOOP("ConfigPanel", "按键音量")},
-        {config::ReadKnob, &ConfigPanel::showKnob, QT_TRANSLATE_NOOP("ConfigPanel", "旋钮音量")},
-        {config::ReadPickup, &ConfigPanel::showPickup, QT_TRANSLATE_NOOP("ConfigPanel", "拾音参数")},
-        {config::ReadPlayback, &ConfigPanel::showPlayback, QT_TRANSLATE_NOOP("ConfigPanel", "放音参数")},
-        {config::ReadParamSetCount, &ConfigPanel::showParamSetCount, QT_TRANSLATE_NOOP("ConfigPanel", "模式数量")},
-        {config::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, QT_TRANSLATE_NOOP("ConfigPanel", "音频补偿")},
+        {cfg::ReadVolumeOperation, &ConfigPanel::showVolumeOperation, QT_TRANSLATE_NOOP("ConfigPanel", "音量操作方式")},
+        {cfg::ReadVolumeKey, &ConfigPanel::showVolumeKey, QT_TRANSLATE_NOOP("ConfigPanel", "按键音量")},
+        {cfg::ReadKnob, &ConfigPanel::showKnob, QT_TRANSLATE_NOOP("ConfigPanel", "旋钮音量")},
+        {cfg::ReadPickup, &ConfigPanel::showPickup, QT_TRANSLATE_NOOP("ConfigPanel", "拾音参数")},
+        {cfg::ReadPlayback, &ConfigPanel::showPlayback, QT_TRANSLATE_NOOP("ConfigPanel", "放音参数")},
+        {cfg::ReadParamSetCount, &ConfigPanel::showParamSetCount, QT_TRANSLATE_NOOP("ConfigPanel", "模式数量")},
+        {cfg::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, QT_TRANSLATE_NOOP("ConfigPanel", "音频补偿")},
     };
     for (const Answer &a : answers) {
         m_answers.on(Config, a.sub, [this, a](const QVector<uchar> &p) {
@@ -206,8 +206,8 @@ void ConfigPanel::showAudioValues(const cfg::AudioCompensation &a)
 
 DeviceRequests ConfigPanel::volumeReadRequests() const
 {
-    return {m_answers.request(Config, config::ReadVolumeOperation), m_answers.request(Config, config::ReadVolumeKey),
-            m_answers.request(Config, config::ReadKnob)};
+    return {m_answers.request(Config, cfg::ReadVolumeOperation), m_answers.request(Config, cfg::ReadVolumeKey),
+            m_answers.request(Config, cfg::ReadKnob)};
 }
 
 DeviceRequests ConfigPanel::volumeWriteRequests() const
@@ -223,12 +223,12 @@ DeviceRequests ConfigPanel::volumeWriteRequests() const
 DeviceRequests ConfigPanel::readAllRequests() const
 {
     DeviceRequests out = volumeReadRequests();
-    out.append(m_answers.request(Config, config::ReadPickup));
-    out.append(m_answers.request(Config, config::ReadPlayback));
+    out.append(m_answers.request(Config, cfg::ReadPickup));
+    out.append(m_answers.request(Config, cfg::ReadPlayback));
     if (m_models.read)
         out += m_models.read();
-    out.append(m_answers.request(Config, config::ReadParamSetCount));
-    out.append(m_answers.request(Config, config::ReadAudioCompensation));
+    out.append(m_answers.request(Config, cfg::ReadParamSetCount));
+    out.append(m_answers.request(Config, cfg::ReadAudioCompensation));
     return out;
 }
 
@@ -246,7 +246,7 @@ void ConfigPanel::writeVolume()
 
 int ConfigPanel::readPickup()
 {
-    return m_session->submit({m_answers.request(Config, config::ReadPickup)});
+    return m_session->submit({m_answers.request(Config, cfg::ReadPickup)});
 }
 
 void ConfigPanel::writePickup()
@@ -256,12 +256,12 @@ void ConfigPanel::writePickup()
         m_session->showError(pickupMissingText());
         return;
     }
-    m_session->send(Config, config::WritePickup, cfg::pickupBlock(*p));
+    m_session->send(Config, cfg::WritePickup, cfg::pickupBlock(*p));
 }
 
 int ConfigPanel::readPlayback()
 {
-    return m_session->submit({m_answers.request(Config, config::ReadPlayback)});
+    return m_session->submit({m_answers.request(Config, cfg::ReadPlayback)});
 }
 
 void ConfigPanel::writePlayback()
@@ -271,17 +271,17 @@ void ConfigPanel::writePlayback()
         m_session->showError(playbackMissingText());
         return;
     }
-    m_session->send(Config, config::WritePlayback, cfg::playbackBlock(*p));
+    m_session->send(Config, cfg::WritePlayback, cfg::playbackBlock(*p));
 }
 
 int ConfigPanel::readParamSetCount()
 {
-    return m_session->submit({m_answers.request(Config, config::ReadParamSetCount)});
+    return m_session->submit({m_answers.request(Config, cfg::ReadParamSetCount)});
 }
 
 void ConfigPanel::writeParamSetCount()
 {
-    m_session->send(Config, config::WriteParamSetCount, cfg::paramSetCountBlock(paramSetCountFromPanel()));
+    m_session->send(Config, cfg::WriteParamSetCount, cfg::paramSetCountBlock(paramSetCountFromPanel()));
 }
 
 int ConfigPanel::readAll()
@@ -313,12 +313,12 @@ void ConfigPanel::writeAll()
     m_session->clearReportCfgAllUnsupported();
 
     DeviceRequests op = volumeWriteRequests();
-    op.append({Config, config::WritePickup, cfg::pickupBlock(*pickupFromPanel())});
-    op.append({Config, config::WritePlayback, cfg::playbackBlock(*playbackFromPanel())});
+    op.append({Config, cfg::WritePickup, cfg::pickupBlock(*pickupFromPanel())});
+    op.append({Config, cfg::WritePlayback, cfg::playbackBlock(*playbackFromPanel())});
     op += models;
-    op.append({Config, config::WriteParamSetCount, cfg::paramSetCountBlock(paramSetCountFromPanel())});
-    op.append(m_answers.request(Config, config::ReadParamSetCount));
-    op.append({Config, config::WriteAudioCompensation, cfg::audioCompensationBlock(audioFromPanel())});
+    op.append({Config, cfg::WriteParamSetCount, cfg::paramSetCountBlock(paramSetCountFromPanel())});
+    op.append(m_answers.request(Config, cfg::ReadParamSetCount));
+    op.append({Config, cfg::WriteAudioCompensation, cfg::audioCompensationBlock(audioFromPanel())});
     m_session->submit(op);
 }
 

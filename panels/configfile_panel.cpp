@@ -57,7 +57,7 @@ void ConfigFilePanel::generate()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindConfig, *body);
     if (!header)
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成配置文件"));
+    const QString path = pfile::chooseToSave(m_session, m_w.dialogParent, tr("生成配置文件"));
     if (path.isEmpty())
         return;
     QString refusal;
@@ -71,7 +71,7 @@ void ConfigFilePanel::generate()
 
 void ConfigFilePanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("预览配置参数"));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("预览配置参数"));
     if (path.isEmpty())
         return;
     const regfile::Read read = regfile::read(path, pfile::kMaxParamFileSize);
@@ -103,7 +103,7 @@ void ConfigFilePanel::preview()
 
 void ConfigFilePanel::browse()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择烧录的文件"));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("选择烧录的文件"));
     if (path.isEmpty())
         return;
     m_w.path->setText(path);
@@ -133,7 +133,7 @@ void ConfigFilePanel::readBack()
 {
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("读取到文件"));
+    const QString path = pfile::chooseToSave(m_session, m_w.dialogParent, tr("读取到文件"));
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.
@@ -142,10 +142,10 @@ void ConfigFilePanel::readBack()
 
 void ConfigFilePanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
+    settingsfile::putText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
 }
 
 void ConfigFilePanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
+    settingsfile::applyText(root, "otaModelFilePath", "cfgFilePath", m_w.path);
 }

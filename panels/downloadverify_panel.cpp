@@ -16,10 +16,10 @@ DownloadVerifyPanel::DownloadVerifyPanel(FileTransfer *transfer, const Widgets &
 
 void DownloadVerifyPanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putChecked(root, "otaModelFilePath", "verifyAfterDownload", m_w.box);
+    settingsfile::putChecked(root, "otaModelFilePath", "verifyAfterDownload", m_w.box);
 }
 
 void DownloadVerifyPanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyChecked(root, "otaModelFilePath", "verifyAfterDownload", m_w.box);
+    settingsfile::applyChecked(root, "otaModelFilePath", "verifyAfterDownload", m_w.box);
 }

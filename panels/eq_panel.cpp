@@ -3,9 +3,9 @@
 #include "core/alg_bytes.h"
 #include "core/alg_limits.h"
 #include "core/channelrange.h"
-#include "core/editornames.h"
+#include "panels/editornames.h"
 #include "core/eq_codec.h"
-#include "core/syncedit.h"
+#include "panels/syncedit.h"
 #include "link/commands.h"
 #include "widgets/ceqitemwidget.h"
 #include "widgets/rubberscrollarea.h"
@@ -24,7 +24,7 @@ EqPanel::EqPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     , m_w(w)
 {
     buildBands();
-    m_answers.on(cmd::Algorithm, cmd::alg::ReadEq, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, algo::ReadEq, [this](const QVector<uchar> &p) {
         if (!showEqPayload(algo::answerBody(p))) {
             qDebug() << "EQ answer too short:" << p.size() << "bytes";
             // A box, not the status strip: the queue's "操作成功" would cover it.
@@ -81,7 +81,7 @@ void EqPanel::buildBands()
 
 DeviceRequests EqPanel::readRequests() const
 {
-    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadEq)};
+    return {m_answers.request(cmd::Algorithm, algo::ReadEq)};
 }
 
 QByteArray EqPanel::eqPayloadFromPanel() const
@@ -120,9 +120,9 @@ int EqPanel::read()
 
 void EqPanel::write()
 {
-    if (m_session->send(cmd::Algorithm, cmd::alg::WriteEq, eqPayloadFromPanel()) != 0)
+    if (m_session->send(cmd::Algorithm, algo::WriteEq, eqPayloadFromPanel()) != 0)
         return;
-    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::EQ))
+    if (!m_session->device()->stageOn(control::Stage::FFT) || !m_session->device()->stageOn(control::Stage::EQ))
         m_session->showInformation(tr("请使FFT及EQ开关处于打开状态"));
 }
 

@@ -39,14 +39,14 @@ FirmwarePanel::FirmwarePanel(DeviceSession *session, FileHeadBuilder *heads, Fil
     , m_transfer(transfer)
     , m_w(w)
 {
-    m_answers.on(cmd::Update, cmd::update::ReadFirmwareHeader, [this](const QVector<uchar> &p) { headerAnswered(p); });
+    m_answers.on(cmd::Update, update::ReadFirmwareHeader, [this](const QVector<uchar> &p) { headerAnswered(p); });
     // A refused or lost header query leaves nothing to download.
     connect(session, &DeviceSession::queueStopped, this, [this] { m_awaitingHeader = false; });
 }
 
 void FirmwarePanel::browse()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
     const regfile::Read probe = regfile::read(path, fw::kMaxPackageFileSize);
@@ -79,7 +79,7 @@ void FirmwarePanel::download()
     if (m_transfer->refuseWhileRunning())
         return;
     m_firmwarePath = m_w.path->text().trimmed();
-    if (m_session->submit({m_answers.request(cmd::Update, cmd::update::ReadFirmwareHeader, QByteArray(1, '\0'))}) != 0)
+    if (m_session->submit({m_answers.request(cmd::Update, update::ReadFirmwareHeader, QByteArray(1, '\0'))}) != 0)
         return;
     m_awaitingHeader = true;
     m_session->setTransferRunning(true);
@@ -146,7 +146,7 @@ void FirmwarePanel::makeProductionPackage()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindFirmware, image);
     if (!header)
         return;
-    const QString target = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("保存生产封包文件"));
+    const QString target = pfile::chooseToSave(m_session, m_w.dialogParent, tr("保存生产封包文件"));
     if (target.isEmpty())
         return;
     QString refusal;
@@ -163,10 +163,10 @@ void FirmwarePanel::makeProductionPackage()
 
 void FirmwarePanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
+    settingsfile::putText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
 }
 
 void FirmwarePanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
+    settingsfile::applyText(root, "otaModelFilePath", "firmwareFilePath", m_w.path);
 }

@@ -2,7 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/regular_file.h"
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 
 #include "panels/panel_settings.h"
 
@@ -441,7 +441,7 @@ void FlashPanel::writeFromFile()
 
 namespace {
 // The panel's fields in the settings file.
-QVector<panelsettings::Field> settingsFields(const FlashPanel::Widgets &w)
+QVector<settingsfile::Field> settingsFields(const FlashPanel::Widgets &w)
 {
     return {
         {"ReadAdd", w.readAddress},
@@ -461,14 +461,14 @@ QVector<panelsettings::Field> settingsFields(const FlashPanel::Widgets &w)
 
 void FlashPanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putFields(root, "FlashData", settingsFields(m_w));
+    settingsfile::putFields(root, "FlashData", settingsFields(m_w));
     settingsfile::put(root, "fileDialogDirData", "FlashReadDir", m_readDir);
     settingsfile::put(root, "fileDialogDirData", "FlashWriteDir", m_writeDir);
 }
 
 void FlashPanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyFields(root, "FlashData", settingsFields(m_w));
+    settingsfile::applyFields(root, "FlashData", settingsFields(m_w));
     // An empty directory keeps the one the panel starts with.
     const std::optional<QString> readDir = settingsfile::text(root, "fileDialogDirData", "FlashReadDir");
     if (readDir && !readDir->isEmpty())

@@ -45,7 +45,7 @@ ModeFilesPanel::ModeFilesPanel(DeviceSession *session, FileHeadBuilder *heads, F
                                     tr("更新")))
             return std::nullopt;
         return Dialogs::getSaveFileName(m_w.dialogParent, tr("更新模式文件"), m_session->lastDirectory(),
-                                        paramfiles::binFilter());
+                                        pfile::binFilter());
     });
     connect(transfer, &FileTransfer::modeFileUpdated, this, [this](int mode, const QString &path) {
         if (!validMode(mode))
@@ -83,7 +83,7 @@ void ModeFilesPanel::generate()
     const std::optional<QByteArray> header = m_heads->buildFileHead(filehead::KindMode, *body);
     if (!header)
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("生成模式文件"));
+    const QString path = pfile::chooseToSave(m_session, m_w.dialogParent, tr("生成模式文件"));
     if (path.isEmpty())
         return;
     QString refusal;
@@ -96,7 +96,7 @@ void ModeFilesPanel::generate()
 
 void ModeFilesPanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("预览模式文件"));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("预览模式文件"));
     if (path.isEmpty())
         return;
 
@@ -157,7 +157,7 @@ void ModeFilesPanel::browse(int mode)
 {
     if (!validMode(mode))
         return;
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择模式%1文件").arg(mode));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("选择模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
     const regfile::Read probe = regfile::read(path, pfile::kMaxParamFileSize);
@@ -202,7 +202,7 @@ void ModeFilesPanel::readBack(int mode)
     // Asked before the dialog, so nobody picks a file for nothing.
     if (m_transfer->refuseWhileRunning())
         return;
-    const QString path = paramfiles::chooseToSave(m_session, m_w.dialogParent, tr("回读模式%1文件").arg(mode));
+    const QString path = pfile::chooseToSave(m_session, m_w.dialogParent, tr("回读模式%1文件").arg(mode));
     if (path.isEmpty())
         return;
     // The file itself is written only when the read-back ends whole.
@@ -216,13 +216,13 @@ const char *const kModePathKeys[] = {"alg1FilePath", "alg2FilePath", "alg3FilePa
 void ModeFilesPanel::saveTo(QJsonObject &root) const
 {
     for (int i = 0; i < m_w.paths.size() && i < 4; ++i)
-        panelsettings::putText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
-    panelsettings::putIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
+        settingsfile::putText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
+    settingsfile::putIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
 }
 
 void ModeFilesPanel::restoreFrom(const QJsonObject &root)
 {
     for (int i = 0; i < m_w.paths.size() && i < 4; ++i)
-        panelsettings::applyText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
-    panelsettings::applyIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
+        settingsfile::applyText(root, "otaModelFilePath", kModePathKeys[i], m_w.paths.at(i));
+    settingsfile::applyIndex(root, "otaModelFilePath", "algFileCount", m_w.rowCount);
 }

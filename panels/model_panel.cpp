@@ -23,7 +23,7 @@ ModelPanel::ModelPanel(DeviceSession *session, const Widgets &w, const QString &
         connect(b, &ComboBoxCustom::signalComboBoxClicked, this, [this, c] { refresh(c); });
     }
 
-    m_answers.on(cmd::Config, cmd::config::ReadDeviceModel, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Config, cfg::ReadDeviceModel, [this](const QVector<uchar> &p) {
         if (!showModelAnswer(p)) {
             qDebug() << "component model answer too short:" << p.size() << "bytes";
             m_session->showInformation(tr("设备返回的器件型号数据不完整，未更新显示"));
@@ -94,7 +94,7 @@ Block ModelPanel::modelBlockFromPanel() const
 
 DeviceRequests ModelPanel::readRequests() const
 {
-    return {m_answers.request(cmd::Config, cmd::config::ReadDeviceModel)};
+    return {m_answers.request(cmd::Config, cfg::ReadDeviceModel)};
 }
 
 DeviceRequests ModelPanel::writeRequests(QString *error) const
@@ -105,7 +105,7 @@ DeviceRequests ModelPanel::writeRequests(QString *error) const
             *error = block.error;
         return {};
     }
-    return {{cmd::Config, cmd::config::WriteDeviceModel, block.bytes}};
+    return {{cmd::Config, cfg::WriteDeviceModel, block.bytes}};
 }
 
 int ModelPanel::read()

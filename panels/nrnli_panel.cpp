@@ -34,14 +34,14 @@ NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent
     m_w.nrAmountText->setText(QString::number(m_w.nrAmount->value()));
 
     // An answer holding only the result code carries nothing to show.
-    m_answers.on(cmd::Algorithm, cmd::alg::ReadNr, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, algo::ReadNr, [this](const QVector<uchar> &p) {
         const QByteArray body = algo::answerBody(p);
         if (!body.isEmpty() && !showNrPayload(body)) {
             qDebug() << "NR answer too short:" << p.size() << "bytes";
             m_session->showInformation(shortAnswerText(QStringLiteral("NR")));
         }
     });
-    m_answers.on(cmd::Algorithm, cmd::alg::ReadNli, [this](const QVector<uchar> &p) {
+    m_answers.on(cmd::Algorithm, algo::ReadNli, [this](const QVector<uchar> &p) {
         const QByteArray body = algo::answerBody(p);
         if (!body.isEmpty() && !showNliPayload(body)) {
             qDebug() << "NLI answer too short:" << p.size() << "bytes";
@@ -52,12 +52,12 @@ NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent
 
 DeviceRequests NrNliPanel::nrReadRequests() const
 {
-    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadNr)};
+    return {m_answers.request(cmd::Algorithm, algo::ReadNr)};
 }
 
 DeviceRequests NrNliPanel::nliReadRequests() const
 {
-    return {m_answers.request(cmd::Algorithm, cmd::alg::ReadNli)};
+    return {m_answers.request(cmd::Algorithm, algo::ReadNli)};
 }
 
 QByteArray NrNliPanel::nrPayloadFromPanel() const
@@ -112,9 +112,9 @@ int NrNliPanel::readNli()
 
 void NrNliPanel::writeNr()
 {
-    if (m_session->send(cmd::Algorithm, cmd::alg::WriteNr, nrPayloadFromPanel()) != 0)
+    if (m_session->send(cmd::Algorithm, algo::WriteNr, nrPayloadFromPanel()) != 0)
         return;
-    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::NR))
+    if (!m_session->device()->stageOn(control::Stage::FFT) || !m_session->device()->stageOn(control::Stage::NR))
         m_session->showInformation(tr("请使FFT及NR开关处于打开状态"));
 }
 
@@ -128,9 +128,9 @@ void NrNliPanel::writeNli()
         return;
     }
     // Read back at once: the device's values and the level it measures now.
-    if (m_session->submit(DeviceRequests{{cmd::Algorithm, cmd::alg::WriteNli, payload}} + nliReadRequests()) != 0)
+    if (m_session->submit(DeviceRequests{{cmd::Algorithm, algo::WriteNli, payload}} + nliReadRequests()) != 0)
         return;
-    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::NLI))
+    if (!m_session->device()->stageOn(control::Stage::FFT) || !m_session->device()->stageOn(control::Stage::NLI))
         m_session->showInformation(tr("请使FFT及NLI开关处于打开状态"));
 }
 
@@ -142,12 +142,12 @@ void NrNliPanel::calibrationEdited()
 
 void NrNliPanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
-    panelsettings::putText(root, "NRNLIData", "RightValue", m_w.nliRight);
+    settingsfile::putText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
+    settingsfile::putText(root, "NRNLIData", "RightValue", m_w.nliRight);
 }
 
 void NrNliPanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
-    panelsettings::applyText(root, "NRNLIData", "RightValue", m_w.nliRight);
+    settingsfile::applyText(root, "NRNLIData", "LeftValue", m_w.nliLeft);
+    settingsfile::applyText(root, "NRNLIData", "RightValue", m_w.nliRight);
 }

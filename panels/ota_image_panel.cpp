@@ -71,7 +71,7 @@ void OtaImagePanel::build()
     }
 
     const QString target = Dialogs::getSaveFileName(m_w.dialogParent, tr("OTA封包文件"),
-                                                    m_session->lastDirectory(), paramfiles::binFilter());
+                                                    m_session->lastDirectory(), pfile::binFilter());
     if (target.isEmpty())
         return;
     QString refusal;
@@ -84,7 +84,7 @@ void OtaImagePanel::build()
 
 void OtaImagePanel::preview()
 {
-    const QString path = paramfiles::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
+    const QString path = pfile::chooseToOpen(m_session, m_w.dialogParent, tr("选择镜像文件"));
     if (path.isEmpty())
         return;
     const regfile::Read read = regfile::read(path, ota::kImageSize);

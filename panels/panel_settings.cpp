@@ -1,6 +1,6 @@
 #include "panel_settings.h"
 
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
-namespace panelsettings {
+namespace settingsfile {
 
 namespace {
 bool present(const QJsonObject &root, const char *group, const char *key)
@@ -126,4 +126,4 @@ void applyFields(const QJsonObject &root, const char *group, const QVector<Field
     }
 }
 
-} // namespace panelsettings
+} // namespace settingsfile

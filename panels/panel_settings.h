@@ -16,7 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
-namespace panelsettings {
+namespace settingsfile {
 
 void putText(QJsonObject &root, const char *group, const char *key, const QLineEdit *field);
 void putIndex(QJsonObject &root, const char *group, const char *key, const QComboBox *box);
@@ -42,4 +42,4 @@ void applyFields(const QJsonObject &root, const char *group, const QVector<Field
 // Whether typing could have produced `text` in `field`.
 bool acceptsText(const QLineEdit *field, const QString &text);
 
-} // namespace panelsettings
+} // namespace settingsfile

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-namespace paramfiles {
+namespace pfile {
 
 namespace {
 QString remember(DeviceSession *session, const QString &path)
@@ -33,4 +33,4 @@ QString chooseToSave(DeviceSession *session, QWidget *parent, const QString &tit
     return remember(session, Dialogs::getSaveFileName(parent, title, session->lastDirectory(), binFilter()));
 }
 
-} // namespace paramfiles
+} // namespace pfile

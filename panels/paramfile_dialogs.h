@@ -7,7 +7,7 @@ class QWidget;
 
 // The file dialogs of parameter files and packages: they start in the
 // session's last directory and offer .bin files.
-namespace paramfiles {
+namespace pfile {
 
 QString binFilter(); // "Bin Files (*.bin);"
 
@@ -16,4 +16,4 @@ QString binFilter(); // "Bin Files (*.bin);"
 QString chooseToOpen(DeviceSession *session, QWidget *parent, const QString &title);
 QString chooseToSave(DeviceSession *session, QWidget *parent, const QString &title);
 
-} // namespace paramfiles
+} // namespace pfile

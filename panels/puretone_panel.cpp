@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-void applyRule(QLineEdit *field, const ops::tone::FieldRule &rule)
+void applyRule(QLineEdit *field, const control::tone::FieldRule &rule)
 {
     field->setMaxLength(rule.maxLength);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(rule.pattern), field));
@@ -25,11 +25,11 @@ PureTonePanel::PureTonePanel(DeviceSession *session, const Widgets &w, QObject *
     , m_session(session)
     , m_w(w)
 {
-    applyRule(m_w.level, ops::tone::levelRule());
-    applyRule(m_w.frequency, ops::tone::frequencyRule());
-    applyRule(m_w.cycle, ops::tone::durationRule());
-    applyRule(m_w.duration, ops::tone::durationRule());
-    applyRule(m_w.count, ops::tone::countRule());
+    applyRule(m_w.level, control::tone::levelRule());
+    applyRule(m_w.frequency, control::tone::frequencyRule());
+    applyRule(m_w.cycle, control::tone::durationRule());
+    applyRule(m_w.duration, control::tone::durationRule());
+    applyRule(m_w.count, control::tone::countRule());
     // The level field's own edits reach fieldEdited through the window.
     for (QLineEdit *f : {m_w.frequency, m_w.cycle, m_w.duration, m_w.count})
         connect(f, &QLineEdit::textChanged, this, &PureTonePanel::fieldEdited);
@@ -37,7 +37,7 @@ PureTonePanel::PureTonePanel(DeviceSession *session, const Widgets &w, QObject *
 
 void PureTonePanel::play()
 {
-    const auto request = ops::tone::buildRequest(
+    const auto request = control::tone::buildRequest(
         {m_w.level->text(), m_w.frequency->text(), m_w.cycle->text(), m_w.duration->text(), m_w.count->text()});
     if (!request.ok()) {
         m_session->showError(request.error);
@@ -45,8 +45,8 @@ void PureTonePanel::play()
     }
     // Playing a tone takes the device out of its listening mode; read the
     // mode back so the buttons show what the device does now.
-    m_session->submit({{cmd::Control, cmd::control::PlayPureTone, request.payload},
-                       {cmd::Control, cmd::control::ReadListeningMode, {}}});
+    m_session->submit({{cmd::Control, control::PlayPureTone, request.payload},
+                       {cmd::Control, control::ReadListeningMode, {}}});
 }
 
 void PureTonePanel::fieldEdited()
@@ -57,7 +57,7 @@ void PureTonePanel::fieldEdited()
 
 namespace {
 // The panel's fields in the settings file.
-QVector<panelsettings::Field> settingsFields(const PureTonePanel::Widgets &w)
+QVector<settingsfile::Field> settingsFields(const PureTonePanel::Widgets &w)
 {
     return {
         {"SPL", w.level},
@@ -71,10 +71,10 @@ QVector<panelsettings::Field> settingsFields(const PureTonePanel::Widgets &w)
 
 void PureTonePanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putFields(root, "PureToneData", settingsFields(m_w));
+    settingsfile::putFields(root, "PureToneData", settingsFields(m_w));
 }
 
 void PureTonePanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyFields(root, "PureToneData", settingsFields(m_w));
+    settingsfile::applyFields(root, "PureToneData", settingsFields(m_w));
 }

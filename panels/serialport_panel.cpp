@@ -1,7 +1,7 @@
 #include "serialport_panel.h"
 
-#include "core/portlist.h"
-#include "core/settings_file.h"
+#include "panels/portlist.h"
+#include "panels/settings_file.h"
 #include "session/devicesession.h"
 #include "widgets/comboboxcustom.h"
 

@@ -1,6 +1,6 @@
 #include "volume_panel.h"
 
-#include "core/control_codec.h"
+#include "panels/control_names.h"
 #include "link/commands.h"
 #include "link/routing.h"
 #include "widgets/switchbutton.h"
@@ -29,10 +29,10 @@ VolumePanel::VolumePanel(DeviceSession *session, const Widgets &w, QObject *pare
 
     // Mode 3 can be reported by the device but not chosen here.
     if (auto *three = m_w.modeGroup->findChild<QRadioButton *>(
-            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(3)))
+            QStringLiteral("%1%2").arg(QLatin1String(control::modeButtonPrefix())).arg(3)))
         three->hide();
     if (auto *zero = m_w.modeGroup->findChild<QRadioButton *>(
-            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(0)))
+            QStringLiteral("%1%2").arg(QLatin1String(control::modeButtonPrefix())).arg(0)))
         zero->setChecked(true);
     for (QRadioButton *b : modeButtons()) {
         connect(b, &QAbstractButton::clicked, this, [this, b] { modeClicked(b); });
@@ -54,12 +54,12 @@ VolumePanel::VolumePanel(DeviceSession *session, const Widgets &w, QObject *pare
 
 DeviceRequests VolumePanel::volumeReadRequests() const
 {
-    return {DeviceRequest(cmd::Control, cmd::control::ReadVolume), DeviceRequest(cmd::Control, cmd::control::ReadMute)};
+    return {DeviceRequest(cmd::Control, control::ReadVolume), DeviceRequest(cmd::Control, control::ReadMute)};
 }
 
 DeviceRequests VolumePanel::modeReadRequests() const
 {
-    return {DeviceRequest(cmd::Control, cmd::control::ReadListeningMode)};
+    return {DeviceRequest(cmd::Control, control::ReadListeningMode)};
 }
 
 QList<QRadioButton *> VolumePanel::modeButtons() const
@@ -67,7 +67,7 @@ QList<QRadioButton *> VolumePanel::modeButtons() const
     QList<QRadioButton *> buttons;
     const auto children = m_w.modeGroup->findChildren<QRadioButton *>();
     for (QRadioButton *b : children) {
-        if (ops::modeNumberOfButton(b->objectName()))
+        if (control::modeNumberOfButton(b->objectName()))
             buttons.append(b);
     }
     return buttons;
@@ -81,19 +81,19 @@ void VolumePanel::earSelectionClicked()
 
 void VolumePanel::sendVolumeStep(uchar subCmd)
 {
-    const uchar mask = ops::channelMask(m_w.leftEar->isChecked(), m_w.rightEar->isChecked());
+    const uchar mask = control::channelMask(m_w.leftEar->isChecked(), m_w.rightEar->isChecked());
     m_session->submit({{cmd::Control, subCmd, QByteArray(1, char(mask))},
-                       DeviceRequest(cmd::Control, cmd::control::ReadVolume)});
+                       DeviceRequest(cmd::Control, control::ReadVolume)});
 }
 
 void VolumePanel::volumeUp()
 {
-    sendVolumeStep(cmd::control::VolumeUp);
+    sendVolumeStep(control::VolumeUp);
 }
 
 void VolumePanel::volumeDown()
 {
-    sendVolumeStep(cmd::control::VolumeDown);
+    sendVolumeStep(control::VolumeDown);
 }
 
 void VolumePanel::muteSwitched(SwitchButton *flipped, bool checked)
@@ -104,9 +104,9 @@ void VolumePanel::muteSwitched(SwitchButton *flipped, bool checked)
         m_session->showInformation(notConnectedText());
         return;
     }
-    const uchar mask = ops::muteMask(m_w.leftMute->isChecked(), m_w.rightMute->isChecked());
-    if (m_session->submit({{cmd::Control, cmd::control::SetMute, QByteArray(1, char(mask))},
-                           DeviceRequest(cmd::Control, cmd::control::ReadMute)})
+    const uchar mask = control::muteMask(m_w.leftMute->isChecked(), m_w.rightMute->isChecked());
+    if (m_session->submit({{cmd::Control, control::SetMute, QByteArray(1, char(mask))},
+                           DeviceRequest(cmd::Control, control::ReadMute)})
             != 0
         && flipped) {
         // The port went away between the check and the send: the worker has
@@ -132,11 +132,11 @@ void VolumePanel::modeClicked(QAbstractButton *clicked)
         m_session->showInformation(notConnectedText());
         return;
     }
-    const auto mode = ops::modeNumberOfButton(clicked->objectName());
+    const auto mode = control::modeNumberOfButton(clicked->objectName());
     if (!mode)
         return;
-    if (m_session->submit({{cmd::Control, cmd::control::SetListeningMode, QByteArray(1, char(*mode))},
-                           DeviceRequest(cmd::Control, cmd::control::ReadListeningMode)})
+    if (m_session->submit({{cmd::Control, control::SetListeningMode, QByteArray(1, char(*mode))},
+                           DeviceRequest(cmd::Control, control::ReadListeningMode)})
         != 0) {
         restoreRememberedMode();
         return;
@@ -149,21 +149,21 @@ void VolumePanel::modeClicked(QAbstractButton *clicked)
 
 void VolumePanel::showVolume(uchar left, uchar right)
 {
-    m_w.rightVolume->setText(ops::volumeText(right));
-    m_w.leftVolume->setText(ops::volumeText(left));
+    m_w.rightVolume->setText(control::volumeText(right));
+    m_w.leftVolume->setText(control::volumeText(left));
 }
 
 void VolumePanel::showMute(uchar leftBit, uchar rightBit)
 {
     // SwitchButton::setChecked does not emit checkedChanged: no mute command
     // goes back to the device.
-    m_w.leftMute->setChecked(ops::soundOnFromMuteBit(leftBit));
-    m_w.rightMute->setChecked(ops::soundOnFromMuteBit(rightBit));
+    m_w.leftMute->setChecked(control::soundOnFromMuteBit(leftBit));
+    m_w.rightMute->setChecked(control::soundOnFromMuteBit(rightBit));
 }
 
 void VolumePanel::showMode(uchar mode)
 {
     if (auto *b = m_w.modeGroup->findChild<QRadioButton *>(
-            QStringLiteral("%1%2").arg(QLatin1String(ops::modeButtonPrefix())).arg(int(mode))))
+            QStringLiteral("%1%2").arg(QLatin1String(control::modeButtonPrefix())).arg(int(mode))))
         b->setChecked(true);
 }

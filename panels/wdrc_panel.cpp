@@ -1,14 +1,14 @@
 #include "wdrc_panel.h"
 
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 
 #include "panels/panel_settings.h"
 
 #include "core/alg_bytes.h"
 #include "core/alg_limits.h"
 #include "core/channelrange.h"
-#include "core/editornames.h"
-#include "core/syncedit.h"
+#include "panels/editornames.h"
+#include "panels/syncedit.h"
 #include "core/wdrc_codec.h"
 #include "core/wdrc_curve.h"
 #include "link/commands.h"
@@ -155,7 +155,7 @@ WdrcPanel::WdrcPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     // field shares it.
     connect(m_w.release, &QLineEdit::textChanged, this, &WdrcPanel::timeEdited);
 
-    using namespace cmd::alg;
+    using namespace algo;
     for (uchar sub : {ReadWdrcAll, ReadWdrcCt, ReadWdrcCr, ReadWdrcGain, ReadWdrcMpo, ReadWdrcTimes}) {
         m_answers.on(cmd::Algorithm, sub, [this, sub](const QVector<uchar> &p) { showAnswer(sub, p); });
     }
@@ -224,12 +224,12 @@ void WdrcPanel::buildRows()
 
 DeviceRequests WdrcPanel::channelCountRequest() const
 {
-    return {{cmd::Algorithm, cmd::alg::ReadChannelCount, {}}};
+    return {{cmd::Algorithm, algo::ReadChannelCount, {}}};
 }
 
 DeviceRequests WdrcPanel::readRequests() const
 {
-    return channelCountRequest() + DeviceRequests{m_answers.request(cmd::Algorithm, cmd::alg::ReadWdrcAll)};
+    return channelCountRequest() + DeviceRequests{m_answers.request(cmd::Algorithm, algo::ReadWdrcAll)};
 }
 
 QVector<CWDRCItemWidget *> WdrcPanel::rowsInUse() const
@@ -313,15 +313,15 @@ void WdrcPanel::writeAll()
         m_session->submit(channelCountRequest());
         return;
     }
-    if (m_session->send(cmd::Algorithm, cmd::alg::WriteWdrcAll, wdrcAllBlockFromPanel()) != 0)
+    if (m_session->send(cmd::Algorithm, algo::WriteWdrcAll, wdrcAllBlockFromPanel()) != 0)
         return;
-    if (!m_session->device()->stageOn(ops::Stage::FFT) || !m_session->device()->stageOn(ops::Stage::WDRC))
+    if (!m_session->device()->stageOn(control::Stage::FFT) || !m_session->device()->stageOn(control::Stage::WDRC))
         m_session->showInformation(tr("请使FFT及WDRC开关处于打开状态"));
 }
 
 void WdrcPanel::readSeparate()
 {
-    using namespace cmd::alg;
+    using namespace algo;
     DeviceRequests op;
     for (uchar sub : {ReadWdrcTimes, ReadWdrcCt, ReadWdrcCr, ReadWdrcGain, ReadWdrcMpo})
         op.append(m_answers.request(cmd::Algorithm, sub));
@@ -337,7 +337,7 @@ void WdrcPanel::writeSeparate()
     const QVector<algo::WdrcChannel> channels = channelsOf(rowsInUse());
     const algo::WdrcTimes times{algo::wdrcTimeFromText(m_w.attack->text()),
                                 algo::wdrcTimeFromText(m_w.release->text())};
-    using namespace cmd::alg;
+    using namespace algo;
     m_session->submit({
         {cmd::Algorithm, WriteWdrcTimes, algo::buildWdrcTimesPayload(times)},
         {cmd::Algorithm, WriteWdrcCt, algo::buildWdrcCtPayload(channels)},
@@ -374,7 +374,7 @@ void WdrcPanel::showChannelCount(int count)
 
 void WdrcPanel::showAnswer(uchar subCmd, const QVector<uchar> &payload)
 {
-    using namespace cmd::alg;
+    using namespace algo;
     const QByteArray body = algo::answerBody(payload);
     const auto rows = rowsInUse();
     const char *refused = nullptr;
@@ -568,15 +568,15 @@ void WdrcPanel::redrawChart(int channel)
 
 void WdrcPanel::saveTo(QJsonObject &root) const
 {
-    panelsettings::putText(root, "WDRCData", "AT", m_w.attack);
-    panelsettings::putText(root, "WDRCData", "RT", m_w.release);
+    settingsfile::putText(root, "WDRCData", "AT", m_w.attack);
+    settingsfile::putText(root, "WDRCData", "RT", m_w.release);
     settingsfile::put(root, "WDRCData", "ChannelCount", m_w.channelCount->currentText());
 }
 
 void WdrcPanel::restoreFrom(const QJsonObject &root)
 {
-    panelsettings::applyText(root, "WDRCData", "AT", m_w.attack);
-    panelsettings::applyText(root, "WDRCData", "RT", m_w.release);
+    settingsfile::applyText(root, "WDRCData", "AT", m_w.attack);
+    settingsfile::applyText(root, "WDRCData", "RT", m_w.release);
     // Choosing the count lays out the rows through the box's own handler.
     if (const std::optional<QString> count = settingsfile::text(root, "WDRCData", "ChannelCount")) {
         const int i = m_w.channelCount->findText(*count, Qt::MatchExactly);

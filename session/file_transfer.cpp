@@ -186,7 +186,7 @@ int FileTransfer::download(const DeviceFile &target, const QString &path, Comple
                xfer::downloadStartPayload(route->index, header, QDateTime::currentDateTime())});
     for (const QByteArray &chunk : xfer::dataPayloads(body))
         op.append({cmd::Update, route->data, chunk});
-    op.append({cmd::Algorithm, cmd::alg::ReadChannelCount, {}});
+    op.append({cmd::Algorithm, algo::ReadChannelCount, {}});
     if (m_session->submit(op, std::move(done)) != 0)
         return -1;
     m_lastDownload = header + body;

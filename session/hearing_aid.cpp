@@ -11,7 +11,7 @@
 HearingAid::HearingAid(QObject *parent)
     : QObject(parent)
 {
-    qRegisterMetaType<ops::StageBytes>();
+    qRegisterMetaType<control::StageBytes>();
 }
 
 std::optional<fw::HeaderAnswer> HearingAid::storedHeader(int kind, int mode) const
@@ -26,7 +26,7 @@ void HearingAid::reset()
 {
     setChannelCount(algo::kWdrcStartChannelCount);
     m_paramSetCount = 0;
-    m_stages = ops::StageBytes();
+    m_stages = control::StageBytes();
     m_volumeByKeys = true;
     m_firmwareVersion.clear();
     m_headers.clear();
@@ -47,17 +47,17 @@ void HearingAid::setChannelCount(int n)
 void HearingAid::takeAnswer(uchar group, uchar subCmd, const QByteArray &request, const QVector<uchar> &payload)
 {
     using namespace cmd;
-    if (group == Algorithm && subCmd == alg::ReadChannelCount) {
+    if (group == Algorithm && subCmd == algo::ReadChannelCount) {
         if (const std::optional<int> n = algo::decodeWdrcChannelCount(algo::answerBody(payload))) {
             setChannelCount(*n);
             emit channelCountReported(*n);
         }
-    } else if (group == Config && subCmd == config::ReadParamSetCount) {
+    } else if (group == Config && subCmd == cfg::ReadParamSetCount) {
         if (const std::optional<int> n = cfg::decodeParamSetCountAnswer(payload)) {
             m_paramSetCount = *n;
             emit paramSetCountChanged(*n);
         }
-    } else if (group == Config && subCmd == config::ReadVolumeOperation) {
+    } else if (group == Config && subCmd == cfg::ReadVolumeOperation) {
         if (const std::optional<bool> keys = cfg::decodeVolumeOperationAnswer(payload)) {
             m_volumeByKeys = *keys;
             emit volumeOperationReported(*keys);
@@ -77,7 +77,7 @@ void HearingAid::takeAnswer(uchar group, uchar subCmd, const QByteArray &request
         emit listeningModeReported(m_mode);
     } else if (group == Control && subCmd == control::ReadAlgSwitches) {
         const routing::CtrlValues v = routing::ctrlValues(subCmd, payload);
-        m_stages = ops::StageBytes{v.left, v.right};
+        m_stages = control::StageBytes{v.left, v.right};
         emit stageBytesChanged(m_stages);
     } else if (group == Update && subCmd == update::ReadFirmwareHeader) {
         const fw::HeaderAnswer head = fw::parseHeaderAnswer(payload);
@@ -93,7 +93,7 @@ void HearingAid::takeAnswer(uchar group, uchar subCmd, const QByteArray &request
         const int number = mode ? (request.isEmpty() ? 1 : uchar(request.at(0)) + 1) : 0;
         m_headers.insert(headerKey(kind, number), fw::parseHeaderAnswer(payload));
         emit storedHeaderChanged(kind, number);
-    } else if (group == Config && subCmd == config::ReadAudioCompensation) {
+    } else if (group == Config && subCmd == cfg::ReadAudioCompensation) {
         if (m_audioUnsupported) {
             m_audioUnsupported = false;
             emit audioCompensationUnsupportedChanged(false);
@@ -104,12 +104,12 @@ void HearingAid::takeAnswer(uchar group, uchar subCmd, const QByteArray &request
 void HearingAid::takeResult(uchar group, uchar subCmd, uchar result)
 {
     using namespace cmd;
-    if (group == Algorithm && subCmd == alg::ReadChannelCount && result != cmd::result::Ok) {
+    if (group == Algorithm && subCmd == algo::ReadChannelCount && result != cmd::result::Ok) {
         setChannelCount(algo::kMaxWdrcChannels);
         emit channelCountDefaulted();
         return;
     }
-    if (group == Config && (subCmd == config::ReadAudioCompensation || subCmd == config::WriteAudioCompensation)
+    if (group == Config && (subCmd == cfg::ReadAudioCompensation || subCmd == cfg::WriteAudioCompensation)
         && result == cmd::result::Unsupported && !m_audioUnsupported) {
         m_audioUnsupported = true;
         emit audioCompensationUnsupportedChanged(true);

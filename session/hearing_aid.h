@@ -29,8 +29,8 @@ public:
     int channelCount() const { return m_channelCount; }
     // Number of parameter sets the device reported (0 until it does).
     int paramSetCount() const { return m_paramSetCount; }
-    ops::StageBytes stageBytes() const { return m_stages; }
-    bool stageOn(ops::Stage stage) const { return m_stages.isOn(stage); }
+    control::StageBytes stageBytes() const { return m_stages; }
+    bool stageOn(control::Stage stage) const { return m_stages.isOn(stage); }
     // By keys (true, also until it has said anything) or by the rotary knob,
     // which leaves the console's volume steps and mute switches without
     // meaning.
@@ -67,7 +67,7 @@ signals:
     void channelCountReported(int count);
     // Every report, changed or not.
     void paramSetCountChanged(int count);
-    void stageBytesChanged(ops::StageBytes bytes);
+    void stageBytesChanged(control::StageBytes bytes);
     void volumeOperationReported(bool keys);
     void firmwareVersionChanged(const QString &version);
     void storedHeaderChanged(int kind, int mode);
@@ -84,7 +84,7 @@ private:
 
     int m_channelCount = 4;
     int m_paramSetCount = 0;
-    ops::StageBytes m_stages;
+    control::StageBytes m_stages;
     bool m_volumeByKeys = true;
     QString m_firmwareVersion;
     QHash<int, fw::HeaderAnswer> m_headers;
@@ -94,4 +94,4 @@ private:
     uchar m_mode = 0;
 };
 
-Q_DECLARE_METATYPE(ops::StageBytes)
+Q_DECLARE_METATYPE(control::StageBytes)

@@ -33,10 +33,10 @@ int VersionQuery::start(Completion done)
                              [this, kind](const QVector<uchar> &p) { answered(kind, p); }, this};
     };
     DeviceRequests op;
-    op.append(query(cmd::update::ReadFirmwareHeader, filehead::KindFirmware, 0));
-    op.append(query(cmd::update::ConfigReadBackStart, filehead::KindConfig, 0));
+    op.append(query(update::ReadFirmwareHeader, filehead::KindFirmware, 0));
+    op.append(query(update::ConfigReadBackStart, filehead::KindConfig, 0));
     for (int i = 0; i < m_expectedModes; ++i)
-        op.append(query(cmd::update::ModeReadBackStart, filehead::KindMode, char(i)));
+        op.append(query(update::ModeReadBackStart, filehead::KindMode, char(i)));
     m_running = true;
     const auto ended = [done](Outcome o) {
         // "未找到文件头标识" is held for the end so that it is seen, but a

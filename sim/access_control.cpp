@@ -14,8 +14,8 @@ namespace {
 // The same rule the console's password fields apply.
 bool isPasswordText(const QByteArray &password)
 {
-    static const QRegularExpression rule(QRegularExpression::anchoredPattern(ops::access::passwordPattern()));
-    return password.size() == ops::access::kPasswordLength
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(update::access::passwordPattern()));
+    return password.size() == update::access::kPasswordLength
            && rule.match(QString::fromLatin1(password)).hasMatch();
 }
 
@@ -41,7 +41,7 @@ bool AccessControl::permitted(int level) const
 uchar AccessControl::handle(uchar sub, const QByteArray &p, bool flashProtected, bool *changed)
 {
     using namespace cmd;
-    constexpr int n = ops::access::kPasswordLength;
+    constexpr int n = update::access::kPasswordLength;
     *changed = false;
     const int level = uchar(p.at(p.size() - 1));
     if (level >= kLevels)

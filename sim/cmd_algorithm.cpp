@@ -44,9 +44,9 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
     };
 
     switch (sub) {
-    case alg::ReadChannelCount:
+    case algo::ReadChannelCount:
         return ok(code(uchar(n == algo::kMaxWdrcChannels ? 0 : n)));
-    case alg::WriteWdrcAll: {
+    case algo::WriteWdrcAll: {
         const std::optional<algo::WdrcBlock> b = algo::decodeWdrcAllBlock(p);
         if (!b || !timesInRange(b->times))
             return code(result::OutOfRange);
@@ -61,21 +61,21 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadWdrcAll:
+    case algo::ReadWdrcAll:
         return ok(algo::buildWdrcAllBlock(inUse, set.times));
-    case alg::WriteWdrcCt:
+    case algo::WriteWdrcCt:
         return setBytes(&algo::WdrcChannel::ct, algo::kCtRange);
-    case alg::ReadWdrcCt:
+    case algo::ReadWdrcCt:
         return ok(algo::buildWdrcCtPayload(inUse));
-    case alg::WriteWdrcGain:
+    case algo::WriteWdrcGain:
         return setBytes(&algo::WdrcChannel::gain, algo::kGainRange);
-    case alg::ReadWdrcGain:
+    case algo::ReadWdrcGain:
         return ok(algo::buildWdrcGainPayload(inUse));
-    case alg::WriteWdrcMpo:
+    case algo::WriteWdrcMpo:
         return setBytes(&algo::WdrcChannel::mpo, algo::kMpoRange);
-    case alg::ReadWdrcMpo:
+    case algo::ReadWdrcMpo:
         return ok(algo::buildWdrcMpoPayload(inUse));
-    case alg::WriteWdrcCr: {
+    case algo::WriteWdrcCr: {
         const QVector<float> v = algo::decodeWdrcCrPayload(p, n);
         for (float x : v) {
             if (!crInRange(x))
@@ -86,9 +86,9 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadWdrcCr:
+    case algo::ReadWdrcCr:
         return ok(algo::buildWdrcCrPayload(inUse));
-    case alg::WriteWdrcTimes: {
+    case algo::WriteWdrcTimes: {
         const std::optional<algo::WdrcTimes> t = algo::decodeWdrcTimesPayload(p);
         if (!t || !timesInRange(*t))
             return code(result::OutOfRange);
@@ -96,9 +96,9 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadWdrcTimes:
+    case algo::ReadWdrcTimes:
         return ok(algo::buildWdrcTimesPayload(set.times));
-    case alg::WriteNr: {
+    case algo::WriteNr: {
         const int v = algo::decodeNrPayload(p).value_or(1);
         if (v < algo::kNrMin || v > algo::kNrMax)
             return code(result::OutOfRange);
@@ -106,9 +106,9 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadNr:
+    case algo::ReadNr:
         return ok(code(uchar(qint8(set.nr))));
-    case alg::WriteNli: {
+    case algo::WriteNli: {
         const std::optional<algo::NliValues> v = algo::decodeNliPayload(p);
         if (!v)
             return code(result::OutOfRange);
@@ -118,12 +118,12 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadNli: {
+    case algo::ReadNli: {
         QByteArray a = algo::buildNliPayload(set.nliLeft, set.nliRight);
         a[0] = char(qint8(measuredNoiseLevel()));
         return ok(a);
     }
-    case alg::WriteEq: {
+    case algo::WriteEq: {
         const QVector<int> bands = algo::decodeEqPayload(p, algo::kMaxEqBands);
         for (int g : bands) {
             if (g < algo::kEqMin || g > algo::kEqMax)
@@ -134,7 +134,7 @@ QByteArray VirtualHearingAid::handleAlgorithm(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case alg::ReadEq:
+    case algo::ReadEq:
         return ok(algo::buildEqPayload(set.eq));
     }
     return code(result::Unsupported);

@@ -13,7 +13,7 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
 {
     ConfigState &cf = m_state.config;
     switch (sub) {
-    case config::WriteVolumeOperation: {
+    case cfg::WriteVolumeOperation: {
         const std::optional<bool> keys = cfg::decodeVolumeOperationPayload(p);
         if (!keys)
             return code(result::OutOfRange);
@@ -21,9 +21,9 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadVolumeOperation:
+    case cfg::ReadVolumeOperation:
         return cfg::volumeOperationAnswer(cf.volume.keys);
-    case config::WriteVolumeKey: {
+    case cfg::WriteVolumeKey: {
         const std::optional<cfg::VolumeKey> key = cfg::decodeVolumeKeyPayload(p);
         if (!key || !volumeKeyInRange(*key))
             return code(result::OutOfRange);
@@ -32,9 +32,9 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadVolumeKey:
+    case cfg::ReadVolumeKey:
         return cfg::volumeKeyAnswer(cf.volume.key);
-    case config::WriteKnob: {
+    case cfg::WriteKnob: {
         const std::optional<cfg::Knob> knob = cfg::decodeKnobPayload(p);
         if (!knob || !knobInRange(*knob))
             return code(result::OutOfRange);
@@ -42,9 +42,9 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadKnob:
+    case cfg::ReadKnob:
         return cfg::knobAnswer(cf.volume.knob);
-    case config::WritePickup: {
+    case cfg::WritePickup: {
         const std::optional<cfg::Pickup> pickup = cfg::decodePickupBlock(p);
         if (!pickup)
             return code(result::OutOfRange);
@@ -52,9 +52,9 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadPickup:
+    case cfg::ReadPickup:
         return cfg::pickupAnswer(cf.pickup);
-    case config::WritePlayback: {
+    case cfg::WritePlayback: {
         const std::optional<cfg::Playback> playback = cfg::decodePlaybackBlock(p);
         if (!playback)
             return code(result::OutOfRange);
@@ -62,15 +62,15 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadPlayback:
+    case cfg::ReadPlayback:
         return cfg::playbackAnswer(cf.playback);
-    case config::WriteDeviceModel:
+    case cfg::WriteDeviceModel:
         cf.deviceModels = p;
         touch();
         return ok();
-    case config::ReadDeviceModel:
+    case cfg::ReadDeviceModel:
         return ok(cf.deviceModels);
-    case config::WriteParamSetCount: {
+    case cfg::WriteParamSetCount: {
         const std::optional<int> n = cfg::decodeParamSetCountBlock(p);
         if (!n || *n < 1 || *n > int(m_state.sets.size()))
             return code(result::OutOfRange);
@@ -79,9 +79,9 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadParamSetCount:
+    case cfg::ReadParamSetCount:
         return cfg::paramSetCountAnswer(cf.parameterSetCount);
-    case config::WriteAudioCompensation: {
+    case cfg::WriteAudioCompensation: {
         const std::optional<cfg::AudioCompensation> audio = cfg::decodeAudioCompensationBlockStrict(p);
         if (!audio || !audioInRange(*audio))
             return code(result::OutOfRange);
@@ -89,7 +89,7 @@ QByteArray VirtualHearingAid::handleConfig(uchar sub, const QByteArray &p)
         touch();
         return ok();
     }
-    case config::ReadAudioCompensation:
+    case cfg::ReadAudioCompensation:
         return cfg::audioCompensationAnswer(cf.audio);
     }
     return code(result::Unsupported);

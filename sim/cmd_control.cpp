@@ -58,7 +58,7 @@ QByteArray VirtualHearingAid::handleControl(uchar sub, const QByteArray &p)
     case control::ReadParamSet:
         return ok(code(s.activeSet));
     case control::SetListeningMode:
-        if (u8At(p, 0) >= ops::kModeCount)
+        if (u8At(p, 0) >= control::kModeCount)
             return code(result::OutOfRange);
         s.listeningMode = u8At(p, 0);
         return ok();

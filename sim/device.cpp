@@ -123,33 +123,33 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
 {
     const int n = p.size();
     const int ch = m_state.channels;
-    constexpr int pw = ops::access::kPasswordLength;
+    constexpr int pw = update::access::kPasswordLength;
     switch (c) {
     case Config:
         switch (sub) {
-        case config::WriteVolumeOperation: return n == cfg::kVolumeOperationPayloadSize;
-        case config::WriteVolumeKey:
-        case config::WriteKnob:
+        case cfg::WriteVolumeOperation: return n == cfg::kVolumeOperationPayloadSize;
+        case cfg::WriteVolumeKey:
+        case cfg::WriteKnob:
             return n == cfg::kVolumeSettingsPayloadSize;
-        case config::WritePickup: return n == cfg::kPickupBlockSize;
-        case config::WritePlayback: return n == cfg::kPlaybackBlockSize;
-        case config::WriteDeviceModel: return n == calib::kModelBlockSize;
-        case config::WriteParamSetCount: return n == cfg::kParamSetCountBlockSize;
-        case config::WriteAudioCompensation:
+        case cfg::WritePickup: return n == cfg::kPickupBlockSize;
+        case cfg::WritePlayback: return n == cfg::kPlaybackBlockSize;
+        case cfg::WriteDeviceModel: return n == calib::kModelBlockSize;
+        case cfg::WriteParamSetCount: return n == cfg::kParamSetCountBlockSize;
+        case cfg::WriteAudioCompensation:
             if (m_options.oldFirmware)
                 return std::nullopt;
             return n == cfg::kAudioCompensationBlockSize;
-        case config::ReadAudioCompensation:
+        case cfg::ReadAudioCompensation:
             if (m_options.oldFirmware)
                 return std::nullopt;
             return n == 0;
-        case config::ReadVolumeOperation:
-        case config::ReadVolumeKey:
-        case config::ReadKnob:
-        case config::ReadPickup:
-        case config::ReadPlayback:
-        case config::ReadDeviceModel:
-        case config::ReadParamSetCount:
+        case cfg::ReadVolumeOperation:
+        case cfg::ReadVolumeKey:
+        case cfg::ReadKnob:
+        case cfg::ReadPickup:
+        case cfg::ReadPlayback:
+        case cfg::ReadDeviceModel:
+        case cfg::ReadParamSetCount:
             return n == 0;
         }
         return std::nullopt;
@@ -162,7 +162,7 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
         case control::SetListeningMode:
             return n == 1;
         case control::SetAlgSwitches: return n == 2;
-        case control::PlayPureTone: return n == ops::tone::kPayloadSize;
+        case control::PlayPureTone: return n == control::tone::kPayloadSize;
         case control::ReadVolume:
         case control::ReadMute:
         case control::ReadParamSet:
@@ -173,27 +173,27 @@ std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteA
         return std::nullopt;
     case Algorithm:
         switch (sub) {
-        case alg::WriteWdrcAll: return n == algo::kWdrcBlockSize;
-        case alg::WriteWdrcCt:
-        case alg::WriteWdrcGain:
-        case alg::WriteWdrcMpo:
+        case algo::WriteWdrcAll: return n == algo::kWdrcBlockSize;
+        case algo::WriteWdrcCt:
+        case algo::WriteWdrcGain:
+        case algo::WriteWdrcMpo:
             return n == ch;
-        case alg::WriteWdrcCr: return n == algo::kWdrcCrSize * ch;
-        case alg::WriteWdrcTimes: return n == algo::kWdrcTimesPayloadSize;
-        case alg::WriteNr: return n == algo::kNrPayloadSize;
-        case alg::WriteNli: return n == algo::kNliPayloadSize;
+        case algo::WriteWdrcCr: return n == algo::kWdrcCrSize * ch;
+        case algo::WriteWdrcTimes: return n == algo::kWdrcTimesPayloadSize;
+        case algo::WriteNr: return n == algo::kNrPayloadSize;
+        case algo::WriteNli: return n == algo::kNliPayloadSize;
         // The device holds 64 bands; a console with fewer bands sets the first ones.
-        case alg::WriteEq: return n >= 1 && n <= algo::kMaxEqBands;
-        case alg::ReadChannelCount:
-        case alg::ReadWdrcAll:
-        case alg::ReadWdrcCt:
-        case alg::ReadWdrcCr:
-        case alg::ReadWdrcGain:
-        case alg::ReadWdrcMpo:
-        case alg::ReadWdrcTimes:
-        case alg::ReadNr:
-        case alg::ReadNli:
-        case alg::ReadEq:
+        case algo::WriteEq: return n >= 1 && n <= algo::kMaxEqBands;
+        case algo::ReadChannelCount:
+        case algo::ReadWdrcAll:
+        case algo::ReadWdrcCt:
+        case algo::ReadWdrcCr:
+        case algo::ReadWdrcGain:
+        case algo::ReadWdrcMpo:
+        case algo::ReadWdrcTimes:
+        case algo::ReadNr:
+        case algo::ReadNli:
+        case algo::ReadEq:
             return n == 0;
         }
         return std::nullopt;
@@ -255,7 +255,7 @@ int VirtualHearingAid::requiredLevel(uchar c, uchar sub)
             return -1;
         }
     }
-    if (c == Algorithm && sub != alg::ReadChannelCount && (sub % 2) == 0)
+    if (c == Algorithm && sub != algo::ReadChannelCount && (sub % 2) == 0)
         return 0;
     return -1;
 }

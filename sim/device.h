@@ -44,7 +44,7 @@ public:
     static constexpr int kFlashBlockSize = int(sim::FlashMemory::kBlockSize);
     static constexpr int kFlashSectorSize = int(sim::FlashMemory::kSectorSize);
     static constexpr int kMaxTransferChunk = devlimits::kMaxTransferChunk;
-    static constexpr int kParameterSets = ops::kParamSetCount;
+    static constexpr int kParameterSets = control::kParamSetCount;
     static constexpr int kEqBands = algo::kMaxEqBands;
     static constexpr int kModeBodySize = devlimits::kModeBodySize;
     static constexpr int kConfigBodySize = devlimits::kConfigBodySize;

@@ -24,7 +24,7 @@ struct ConfigState {
     // The component models are taken and answered as they came: the device
     // does not read the records.
     QByteArray deviceModels = QByteArray(calib::kModelBlockSize, '\0');
-    int parameterSetCount = ops::kParamSetCount;
+    int parameterSetCount = control::kParamSetCount;
     // Only the meaningful bytes are kept: the reserved ones read as zeros,
     // whatever was sent.
     cfg::AudioCompensation audio;
@@ -55,7 +55,7 @@ struct DeviceState {
     QByteArray lastTone;
 
     ConfigState config;
-    std::array<AlgorithmSet, ops::kParamSetCount> sets;
+    std::array<AlgorithmSet, control::kParamSetCount> sets;
 
     // Factory settings and presets; the channel count stays.
     void resetToFactory();

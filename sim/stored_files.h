@@ -72,7 +72,7 @@ private:
     File m_firmware;
     bool m_firmwareDownloaded = false;
     File m_configFile;
-    std::array<File, ops::kParamSetCount> m_modeFiles;
+    std::array<File, control::kParamSetCount> m_modeFiles;
     Transfer m_transfer;
     quint64 m_wholeDownloads = 0; // downloads that arrived whole and correct
     int m_readBackMode = -1; // mode index of the last mode read-back start

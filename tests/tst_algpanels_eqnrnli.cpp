@@ -35,7 +35,7 @@ QVector<int> eqGains(int fill, const QVector<QPair<int, int>> &set = {})
 
 bool setDeviceEq(Peer &p, const QVector<int> &gains)
 {
-    return p.device.handle(cmd::Algorithm, cmd::alg::WriteEq, eqBytes(gains)) == QByteArray(1, '\0');
+    return p.device.handle(cmd::Algorithm, algo::WriteEq, eqBytes(gains)) == QByteArray(1, '\0');
 }
 
 QVector<int> sliderValues(const Fixture &f)
@@ -186,7 +186,7 @@ private slots:
         Fixture f;
         QVERIFY(f.open(4));
         f.peer->script = [](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadEq)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadEq)
                 return PtyPeer::ok(r, eqBytes(eqGains(-3, {{4, -25}, {5, 6}})));
             return QByteArray();
         };
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(f.open(4, [](Peer &p) { QVERIFY(setDeviceEq(p, eqGains(-9))); }));
         const QVector<int> before = sliderValues(f);
         f.peer->script = [bytes](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadEq)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadEq)
                 return PtyPeer::ok(r, QByteArray(bytes, char(-2)));
             return QByteArray();
         };
@@ -283,7 +283,7 @@ private slots:
         QFETCH(QString, warning);
         Fixture f;
         QVERIFY(f.open(4, [&](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Control, cmd::control::SetAlgSwitches, stages), QByteArray(1, '\0'));
+            QCOMPARE(p.device.handle(cmd::Control, control::SetAlgSwitches, stages), QByteArray(1, '\0'));
         }));
         f.child<QLineEdit>("NRNLICalibrationLeftLineEdit")->setText(QStringLiteral("1"));
         f.child<QLineEdit>("NRNLICalibrationRightLineEdit")->setText(QStringLiteral("2"));
@@ -307,7 +307,7 @@ private slots:
         Fixture f;
         // Every switch off: a write that got through would also warn.
         QVERIFY(f.open(4, [](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Control, cmd::control::SetAlgSwitches, hex("00 00")), QByteArray(1, '\0'));
+            QCOMPARE(p.device.handle(cmd::Control, control::SetAlgSwitches, hex("00 00")), QByteArray(1, '\0'));
         }));
         f.child<QLineEdit>("NRNLICalibrationLeftLineEdit")->setText(QStringLiteral("1"));
         f.child<QLineEdit>("NRNLICalibrationRightLineEdit")->setText(QStringLiteral("2"));
@@ -326,7 +326,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.open(4, [](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteNr, hex("f1 00 00 00 00 00 00 00")),
+            QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteNr, hex("f1 00 00 00 00 00 00 00")),
                      QByteArray(1, '\0'));
         }));
         auto *slider = f.child<QSlider>("NoiseHorizontalSlider");
@@ -364,11 +364,11 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.open(4, [](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteNr, hex("f6 00 00 00 00 00 00 00")),
+            QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteNr, hex("f6 00 00 00 00 00 00 00")),
                      QByteArray(1, '\0'));
         }));
         f.peer->script = [](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNr)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadNr)
                 return PtyPeer::ok(r);
             return QByteArray();
         };
@@ -424,7 +424,7 @@ private slots:
         f.peer->pty.clearRequests();
         // The device reports its level with the values it now holds.
         f.peer->script = [](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNli)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadNli)
                 return PtyPeer::ok(r, hex("3a fb 0a"));
             return QByteArray();
         };
@@ -486,7 +486,7 @@ private slots:
         f.child<QLineEdit>("NRNLICalibrationLeftLineEdit")->setText(QStringLiteral("7"));
         f.child<QLineEdit>("NRNLICalibrationRightLineEdit")->setText(QStringLiteral("8"));
         f.peer->script = [data](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNli)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadNli)
                 return PtyPeer::ok(r, data);
             return QByteArray();
         };
@@ -506,12 +506,12 @@ private slots:
         Fixture f;
         QVERIFY(f.open(4, [](Peer &p) {
             // Parameter set 2 (index 1) of the device: its own NR and EQ.
-            QCOMPARE(p.device.handle(cmd::Control, cmd::control::SelectParamSet, QByteArray(1, '\1')),
+            QCOMPARE(p.device.handle(cmd::Control, control::SelectParamSet, QByteArray(1, '\1')),
                      QByteArray(1, '\0'));
-            QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteNr, hex("e7 00 00 00 00 00 00 00")),
+            QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteNr, hex("e7 00 00 00 00 00 00 00")),
                      QByteArray(1, '\0'));
             QVERIFY(setDeviceEq(p, eqGains(-11)));
-            QCOMPARE(p.device.handle(cmd::Control, cmd::control::SelectParamSet, QByteArray(1, '\0')),
+            QCOMPARE(p.device.handle(cmd::Control, control::SelectParamSet, QByteArray(1, '\0')),
                      QByteArray(1, '\0'));
         }));
         QVERIFY(f.child<QSlider>("NoiseHorizontalSlider")->value() != -25);

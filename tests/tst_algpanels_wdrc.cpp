@@ -35,7 +35,7 @@ QVector<algo::WdrcChannel> distinctChannels(int n)
 
 bool setDeviceWdrc(Peer &p, const QVector<algo::WdrcChannel> &channels, quint32 attack, quint32 release)
 {
-    const QByteArray answer = p.device.handle(cmd::Algorithm, cmd::alg::WriteWdrcAll,
+    const QByteArray answer = p.device.handle(cmd::Algorithm, algo::WriteWdrcAll,
                                               algo::buildWdrcAllBlock(channels, {attack, release}));
     return answer == QByteArray(1, '\0');
 }
@@ -135,7 +135,7 @@ private slots:
     void failedCountQueryMeans32()
     {
         Fixture f;
-        QVERIFY(f.open(4, [](Peer &p) { p.device.forceResult(cmd::Algorithm, cmd::alg::ReadChannelCount, 0x07); }));
+        QVERIFY(f.open(4, [](Peer &p) { p.device.forceResult(cmd::Algorithm, algo::ReadChannelCount, 0x07); }));
         auto *count = f.child<QComboBox>("WDRCChannelCounBox");
         QCOMPARE(count->currentText(), QStringLiteral("32"));
         QVERIFY(!count->isEnabled());
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(f.rowsInUse().size(), 32);
         // No message, and the reads queued behind it still went out.
         QCOMPARE(f.status(), QStringLiteral("操作成功"));
-        QVERIFY(!f.peer->requestsFor(cmd::Algorithm, cmd::alg::ReadWdrcAll).isEmpty());
+        QVERIFY(!f.peer->requestsFor(cmd::Algorithm, algo::ReadWdrcAll).isEmpty());
 
         // Closing the port hands the choice back to the user.
         QVERIFY(f.closePort());
@@ -169,7 +169,7 @@ private slots:
         Fixture f;
         QVERIFY(f.open(4));
         f.peer->script = [answer](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadChannelCount)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadChannelCount)
                 return PtyPeer::ok(r, QByteArray(1, char(answer)));
             return QByteArray();
         };
@@ -187,7 +187,7 @@ private slots:
             f.peer->pty.clearRequests();
             QTest::mouseClick(f.child<QPushButton>("WDRCwriteArgTogether"), Qt::LeftButton);
             QVERIFY(f.waitDone());
-            QVERIFY(f.peer->requestsFor(cmd::Algorithm, cmd::alg::WriteWdrcAll).isEmpty());
+            QVERIFY(f.peer->requestsFor(cmd::Algorithm, algo::WriteWdrcAll).isEmpty());
         }
     }
 
@@ -302,7 +302,7 @@ private slots:
         QFETCH(QByteArray, stages);
         Fixture f;
         QVERIFY(f.open(4, [&](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Control, cmd::control::SetAlgSwitches, stages), QByteArray(1, '\0'));
+            QCOMPARE(p.device.handle(cmd::Control, control::SetAlgSwitches, stages), QByteArray(1, '\0'));
         }));
         f.peer->pty.clearRequests();
         QTest::mouseClick(f.child<QPushButton>("WDRCwriteArgTogether"), Qt::LeftButton);
@@ -398,7 +398,7 @@ private slots:
         Fixture f;
         QVERIFY(f.open(4));
         f.peer->script = [values](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadWdrcAll)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadWdrcAll)
                 return PtyPeer::ok(r, algo::buildWdrcAllBlock(values, {5, 6}));
             return QByteArray();
         };
@@ -420,13 +420,13 @@ private slots:
         QTest::addColumn<int>("sub");
         QTest::addColumn<int>("bytes");
         QTest::addColumn<QString>("what");
-        QTest::newRow("all parameters, 231 bytes") << int(cmd::alg::ReadWdrcAll) << 231 << "WDRC";
-        QTest::newRow("all parameters, none") << int(cmd::alg::ReadWdrcAll) << 0 << "WDRC";
-        QTest::newRow("times, 7 bytes") << int(cmd::alg::ReadWdrcTimes) << 7 << "WDRC时间";
-        QTest::newRow("CT, 3 of 4") << int(cmd::alg::ReadWdrcCt) << 3 << "CT";
-        QTest::newRow("CR, 15 of 16 bytes") << int(cmd::alg::ReadWdrcCr) << 15 << "CR";
-        QTest::newRow("Gain, none") << int(cmd::alg::ReadWdrcGain) << 0 << "Gain";
-        QTest::newRow("MPO, 1 of 4") << int(cmd::alg::ReadWdrcMpo) << 1 << "MPO";
+        QTest::newRow("all parameters, 231 bytes") << int(algo::ReadWdrcAll) << 231 << "WDRC";
+        QTest::newRow("all parameters, none") << int(algo::ReadWdrcAll) << 0 << "WDRC";
+        QTest::newRow("times, 7 bytes") << int(algo::ReadWdrcTimes) << 7 << "WDRC时间";
+        QTest::newRow("CT, 3 of 4") << int(algo::ReadWdrcCt) << 3 << "CT";
+        QTest::newRow("CR, 15 of 16 bytes") << int(algo::ReadWdrcCr) << 15 << "CR";
+        QTest::newRow("Gain, none") << int(algo::ReadWdrcGain) << 0 << "Gain";
+        QTest::newRow("MPO, 1 of 4") << int(algo::ReadWdrcMpo) << 1 << "MPO";
     }
     void shortAnswersChangeNothing()
     {
@@ -444,7 +444,7 @@ private slots:
                 return PtyPeer::ok(r, QByteArray(bytes, char(0x2D)));
             return QByteArray();
         };
-        if (sub == cmd::alg::ReadWdrcAll)
+        if (sub == algo::ReadWdrcAll)
             QTest::mouseClick(f.child<QPushButton>("WDRCReadArgTogether"), Qt::LeftButton);
         else
             f.child<QPushButton>("WDRCReadArg")->click();

@@ -161,16 +161,16 @@ private slots:
         QTest::addColumn<QByteArray>("second");
 
         QTest::newRow("keys, 32 levels, step 16, wrap")
-            << true << 32 << 16 << 1 << 200 << 1 << hex("01") << int(cmd::config::WriteVolumeKey)
+            << true << 32 << 16 << 1 << 200 << 1 << hex("01") << int(cfg::WriteVolumeKey)
             << hex("20 10 01 00 00 00 00 00");
         QTest::newRow("knob, range 200, counter-clockwise")
-            << false << 32 << 16 << 1 << 200 << 1 << hex("00") << int(cmd::config::WriteKnob)
+            << false << 32 << 16 << 1 << 200 << 1 << hex("00") << int(cfg::WriteKnob)
             << hex("C8 01 00 00 00 00 00 00");
         QTest::newRow("knob, full range 255, clockwise")
-            << false << 1 << 1 << 0 << 255 << 0 << hex("00") << int(cmd::config::WriteKnob)
+            << false << 1 << 1 << 0 << 255 << 0 << hex("00") << int(cfg::WriteKnob)
             << hex("FF 00 00 00 00 00 00 00");
         QTest::newRow("keys, one level, no wrap")
-            << true << 1 << 1 << 0 << 0 << 0 << hex("01") << int(cmd::config::WriteVolumeKey)
+            << true << 1 << 1 << 0 << 0 << 0 << hex("01") << int(cfg::WriteVolumeKey)
             << hex("01 01 00 00 00 00 00 00");
     }
     void volumeWrites()
@@ -191,7 +191,7 @@ private slots:
         v.knob = {range, direction};
         const QVector<Write> w = cfg::volumeWrites(v);
         QCOMPARE(w.size(), 2);
-        QCOMPARE(int(w[0].sub), int(cmd::config::WriteVolumeOperation));
+        QCOMPARE(int(w[0].sub), int(cfg::WriteVolumeOperation));
         QCOMPARE(w[0].payload.toHex(' '), first.toHex(' '));
         QCOMPARE(int(w[1].sub), secondSub);
         QCOMPARE(w[1].payload.toHex(' '), second.toHex(' '));

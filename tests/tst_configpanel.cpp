@@ -125,7 +125,7 @@ struct Tab
     // that shows its answer.
     DeviceRequest readRequest(uchar sub) const
     {
-        if (sub == cmd::config::ReadDeviceModel)
+        if (sub == cfg::ReadDeviceModel)
             return models->readRequests().first();
         return config->readRequest(sub);
     }
@@ -360,34 +360,34 @@ void TestConfigPanel::display_data()
     // combo's index, "checked" for a radio button.
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("kind 1: knob") << int(config::ReadVolumeOperation) << hex("00") << QStringList{"knob=checked"};
+    QTest::newRow("kind 1: knob") << int(cfg::ReadVolumeOperation) << hex("00") << QStringList{"knob=checked"};
     QTest::newRow("kind 1: keys (any non-zero byte)")
-        << int(config::ReadVolumeOperation) << hex("02") << QStringList{"keys=checked"};
+        << int(cfg::ReadVolumeOperation) << hex("02") << QStringList{"keys=checked"};
     QTest::newRow("kind 2: 8 levels, step 2, wrap")
-        << int(config::ReadVolumeKey) << hex("08 02 01")
+        << int(cfg::ReadVolumeKey) << hex("08 02 01")
         << QStringList{"levels=8", "step=2", "wrap=#1", "range=[-14,0]"};
     QTest::newRow("kind 2: 1 level whatever the step")
-        << int(config::ReadVolumeKey) << hex("01 10 00")
+        << int(cfg::ReadVolumeKey) << hex("01 10 00")
         << QStringList{"levels=1", "step=16", "wrap=#0", "range=[0,0]"};
     QTest::newRow("kind 2: numbers without an item leave the boxes")
-        << int(config::ReadVolumeKey) << hex("21 11 02")
+        << int(cfg::ReadVolumeKey) << hex("21 11 02")
         << QStringList{"levels=1", "step=1", "wrap=#0", "range=[0,0]"};
     QTest::newRow("kind 3: 200, counter-clockwise")
-        << int(config::ReadKnob) << hex("c8 01") << QStringList{"knobRange=200", "direction=#1"};
+        << int(cfg::ReadKnob) << hex("c8 01") << QStringList{"knobRange=200", "direction=#1"};
     QTest::newRow("kind 4: signed gains")
-        << int(config::ReadPickup) << hex("fd 0c 00 80")
+        << int(cfg::ReadPickup) << hex("fd 0c 00 80")
         << QStringList{"pickupLD=-3", "pickupLA=12", "pickupRD=0", "pickupRA=-128"};
     QTest::newRow("kind 5: signed gains")
-        << int(config::ReadPlayback) << hex("f6 7f") << QStringList{"playbackL=-10", "playbackR=127"};
-    QTest::newRow("kind 7: three sets") << int(config::ReadParamSetCount) << hex("03") << QStringList{"count=3"};
+        << int(cfg::ReadPlayback) << hex("f6 7f") << QStringList{"playbackL=-10", "playbackR=127"};
+    QTest::newRow("kind 7: three sets") << int(cfg::ReadParamSetCount) << hex("03") << QStringList{"count=3"};
     QTest::newRow("kind 8: 18 dB, 0 dB, low cut on (byte 5)")
-        << int(config::ReadAudioCompensation) << hex("12 00 05")
+        << int(cfg::ReadAudioCompensation) << hex("12 00 05")
         << QStringList{"preL=18", "preR=0", "lowCut=#1"};
     QTest::newRow("kind 8: 30 dB, 6 dB, low cut off")
-        << int(config::ReadAudioCompensation) << hex("1e 06 00")
+        << int(cfg::ReadAudioCompensation) << hex("1e 06 00")
         << QStringList{"preL=30", "preR=6", "lowCut=#0"};
     QTest::newRow("kind 8: a pre-gain without an item stays")
-        << int(config::ReadAudioCompensation) << hex("07 0c 01")
+        << int(cfg::ReadAudioCompensation) << hex("07 0c 01")
         << QStringList{"preL=0", "preR=12", "lowCut=#1"};
 }
 
@@ -400,7 +400,7 @@ void TestConfigPanel::display()
     m_tab->build();
     QVERIFY(open());
     // The radio button the answer should check starts unchecked.
-    const bool startWithKeys = sub != config::ReadVolumeOperation || data.at(0) == 0;
+    const bool startWithKeys = sub != cfg::ReadVolumeOperation || data.at(0) == 0;
     (startWithKeys ? m_tab->keyMode : m_tab->knobMode)->setChecked(true);
     answerWith(uchar(sub), data);
     const QStringList frames = run([&] { m_tab->session.submit({m_tab->readRequest(uchar(sub))}); }, 1);
@@ -432,9 +432,9 @@ void TestConfigPanel::display()
 
     // What the other panels follow: the count the device holds, and whether
     // its volume is operated by keys.
-    if (sub == config::ReadParamSetCount)
+    if (sub == cfg::ReadParamSetCount)
         QCOMPARE(t.session.device()->paramSetCount(), 3);
-    if (sub == config::ReadVolumeOperation)
+    if (sub == cfg::ReadVolumeOperation)
         QCOMPARE(t.session.device()->volumeByKeys(), data.at(0) != 0);
 }
 
@@ -443,13 +443,13 @@ void TestConfigPanel::shortAnswerRefusedWhole_data()
     QTest::addColumn<int>("sub");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("what");
-    QTest::newRow("kind 1 empty") << int(config::ReadVolumeOperation) << QByteArray() << "音量操作方式";
-    QTest::newRow("kind 2, two of three") << int(config::ReadVolumeKey) << hex("08 02") << "按键音量";
-    QTest::newRow("kind 3, one of two") << int(config::ReadKnob) << hex("c8") << "旋钮音量";
-    QTest::newRow("kind 4, three of four") << int(config::ReadPickup) << hex("fd 0c 00") << "拾音参数";
-    QTest::newRow("kind 5, one of two") << int(config::ReadPlayback) << hex("f6") << "放音参数";
-    QTest::newRow("kind 7 empty") << int(config::ReadParamSetCount) << QByteArray() << "模式数量";
-    QTest::newRow("kind 8, two of three") << int(config::ReadAudioCompensation) << hex("12 00") << "音频补偿";
+    QTest::newRow("kind 1 empty") << int(cfg::ReadVolumeOperation) << QByteArray() << "音量操作方式";
+    QTest::newRow("kind 2, two of three") << int(cfg::ReadVolumeKey) << hex("08 02") << "按键音量";
+    QTest::newRow("kind 3, one of two") << int(cfg::ReadKnob) << hex("c8") << "旋钮音量";
+    QTest::newRow("kind 4, three of four") << int(cfg::ReadPickup) << hex("fd 0c 00") << "拾音参数";
+    QTest::newRow("kind 5, one of two") << int(cfg::ReadPlayback) << hex("f6") << "放音参数";
+    QTest::newRow("kind 7 empty") << int(cfg::ReadParamSetCount) << QByteArray() << "模式数量";
+    QTest::newRow("kind 8, two of three") << int(cfg::ReadAudioCompensation) << hex("12 00") << "音频补偿";
 }
 
 void TestConfigPanel::shortAnswerRefusedWhole()
@@ -572,7 +572,7 @@ void TestConfigPanel::writeAllOrder()
     QVERIFY(!t.session.reportCfgAllUnsupported());
 
     const PtyPeer::Request models = m_peer->requests().at(5);
-    QCOMPARE(int(models.subCmd), int(config::WriteDeviceModel));
+    QCOMPARE(int(models.subCmd), int(cfg::WriteDeviceModel));
     QCOMPARE(models.payload.size(), calib::kModelBlockSize);
     const auto records = calib::decodeModelBlock(models.payload);
     QVERIFY(records);
@@ -653,7 +653,7 @@ void TestConfigPanel::writeAllStopsAtRefusal()
     m_tab->build();
     QVERIFY(open());
     m_tab->fillGains();
-    m_script.insert(Config << 8 | config::WritePlayback, QByteArray(1, char(result::OutOfRange)));
+    m_script.insert(Config << 8 | cfg::WritePlayback, QByteArray(1, char(result::OutOfRange)));
     const QStringList frames = run([this] { m_tab->config->writeAll(); }, 5);
     QCOMPARE(frames.size(), 5);
     QCOMPARE(frames.last().left(5), QStringLiteral("0/16:"));
@@ -779,7 +779,7 @@ void TestConfigPanel::deviceModelsSelectedOrCleared()
     const QByteArray tables[] = {tableBytes(1), tableBytes(99), tableBytes(99), tableBytes(4)};
     for (int c = 0; c < 4; ++c)
         block += names[c].leftJustified(16, '\0') + tables[c];
-    answerWith(config::ReadDeviceModel, block + "trailing bytes are ignored");
+    answerWith(cfg::ReadDeviceModel, block + "trailing bytes are ignored");
     run([this] { m_tab->models->read(); }, 1);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(',')));
     QCOMPARE(t.box(calib::LeftMic)->currentText(), QStringLiteral("MA-410"));
@@ -801,7 +801,7 @@ void TestConfigPanel::mismatchMessagesOutlastTheOperation()
     const QByteArray tables[] = {leftMic, tableBytes(2), tableBytes(3), rightReceiver};
     for (int c = 0; c < 4; ++c)
         block += names[c].leftJustified(16, '\0') + tables[c];
-    answerWith(config::ReadDeviceModel, block);
+    answerWith(cfg::ReadDeviceModel, block);
 
     // Read all: the answer comes third from last; the success of the rest
     // must not hide what the check found.
@@ -818,7 +818,7 @@ void TestConfigPanel::mismatchMessagesOutlastTheOperation()
 
     // An operation refused after the check ends with the refusal ...
     shown.clear();
-    answerWith(config::ReadParamSetCount, QByteArray(), result::OutOfRange);
+    answerWith(cfg::ReadParamSetCount, QByteArray(), result::OutOfRange);
     QCOMPARE(t.config->readAll(), 0);
     QTRY_COMPARE(shown.size(), 3);
     QCOMPARE(shown.last(), QStringLiteral("返回码：06 参数超出范围"));
@@ -839,7 +839,7 @@ void TestConfigPanel::shortModelAnswerRefused()
     QVERIFY(open());
     t.box(calib::LeftMic)->setCurrentIndex(1);
     const QByteArray block = QByteArray("MA-410").leftJustified(16, '\0') + tableBytes(1);
-    answerWith(config::ReadDeviceModel, block.repeated(4).chopped(1));
+    answerWith(cfg::ReadDeviceModel, block.repeated(4).chopped(1));
     run([this] { m_tab->models->read(); }, 1);
     QTRY_COMPARE(m_information, QStringList{QStringLiteral("设备返回的器件型号数据不完整，未更新显示")});
     QCOMPARE(t.box(calib::LeftMic)->currentText(), QStringLiteral("MB-630"));

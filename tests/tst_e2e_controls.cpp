@@ -117,12 +117,12 @@ void TestE2eControls::startupFillsEveryPanel()
     {
         LineClient line(sim.path());
         QVERIFY(line.open());
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::VolumeDown, QByteArray(1, 0x01)), 0);
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::VolumeDown, QByteArray(1, 0x01)), 0);
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::VolumeUp, QByteArray(1, 0x02)), 0);
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::VolumeUp, QByteArray(1, 0x02)), 0);
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::SetMute, QByteArray(1, 0x02)), 0);
-        QCOMPARE(line.exchange(cmd::Control, cmd::control::SetListeningMode, QByteArray(1, 0x02)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::VolumeDown, QByteArray(1, 0x01)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::VolumeDown, QByteArray(1, 0x01)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::VolumeUp, QByteArray(1, 0x02)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::VolumeUp, QByteArray(1, 0x02)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::SetMute, QByteArray(1, 0x02)), 0);
+        QCOMPARE(line.exchange(cmd::Control, control::SetListeningMode, QByteArray(1, 0x02)), 0);
         line.close();
     }
     // The console must find the line to itself, not the end of that session.

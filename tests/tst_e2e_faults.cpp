@@ -71,7 +71,7 @@ void TestE2eFaults::faultAtStartup_data()
     QTest::newRow("damaged checksum") << QStringList{"--corrupt-crc-every", "3"} << kNoAnswer << kLost << 3;
     QTest::newRow("wrong sequence number") << QStringList{"--wrong-seq-every", "4"} << kWrongId << kConnected << 4;
     QTest::newRow("WDRC read refused") << QStringList{"--fail-cmd", "2:0x11=0x06"} << kOutOfRange << kConnected
-                                       << startupPosition(cmd::Algorithm, cmd::alg::ReadWdrcAll);
+                                       << startupPosition(cmd::Algorithm, algo::ReadWdrcAll);
     // Noise before every other answer is skipped by the receiver.
     QTest::newRow("noise before answers") << QStringList{"--garbage-every", "2"} << kSuccess << kConnected
                                           << startupFrameCount();
@@ -237,14 +237,14 @@ void TestE2eFaults::refusalBeforeTheRestIsQueued()
     c.markStatus();
     {
         SerialWork::Batch batch(worker);
-        QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::SetMute, QByteArray(1, 0x01)), 0);
+        QCOMPARE(worker->sendCmd(cmd::Control, control::SetMute, QByteArray(1, 0x01)), 0);
         // Held for longer than the device takes to answer a frame.
         QElapsedTimer held;
         held.start();
         while (held.elapsed() < 300)
             QThread::yieldCurrentThread();
         QVERIFY(!worker->isBusy()); // nothing on the line while the batch is open
-        QCOMPARE(worker->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QCOMPARE(worker->sendCmd(cmd::Control, control::ReadMute), 0);
     }
     QVERIFY2(c.waitStatus(kOutOfRange), qPrintable(c.status()));
 

@@ -261,7 +261,7 @@ private slots:
         QVERIFY(filehead::isTimeStamp(imported.stamp));
 
         // As if the device had just said how many sets it holds.
-        c.window->session()->deliverAnswer(cmd::Config, cmd::config::ReadParamSetCount, {0, uchar(sets)});
+        c.window->session()->deliverAnswer(cmd::Config, cfg::ReadParamSetCount, {0, uchar(sets)});
         const int before = sim.requestCount();
         c.markStatus();
         c.click("VersionBtn");

@@ -104,7 +104,7 @@ private slots:
             << xfer::noHeaderMessage() << false << false;
         QTest::newRow("read-back refused")
             << QStringList{"--fail-cmd", "3:0x16=0x06"} << 0 << QStringList{"config.bin"}
-            << QStringLiteral("%1；%2").arg(resultMessage(cmd::Update, cmd::update::ConfigReadBackStart, 0x06),
+            << QStringLiteral("%1；%2").arg(resultMessage(cmd::Update, update::ConfigReadBackStart, 0x06),
                                            xfer::readBackIncompleteMessage(configName()))
             << false << false;
     }

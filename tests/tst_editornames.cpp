@@ -1,6 +1,6 @@
-// test-links: hacore halink
+// test-links: hapanels hacore halink
 // Channel and band numbers read back from the editors' object names.
-#include "core/editornames.h"
+#include "panels/editornames.h"
 
 #include <QtTest>
 

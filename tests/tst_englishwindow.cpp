@@ -252,7 +252,7 @@ private slots:
     void messagesWithValues()
     {
         QCOMPARE(statusstrip::progressText(1, 0, 4), QStringLiteral("Read/write progress: 25.00%"));
-        QCOMPARE(resultMessage(cmd::Update, cmd::update::ObtainPermission, 0xF0),
+        QCOMPARE(resultMessage(cmd::Update, update::ObtainPermission, 0xF0),
                  QStringLiteral("Return code: F0 Wrong password"));
         QCOMPARE(resultMessage(cmd::Config, 0x01, 0x05), QStringLiteral("Return code: 05 Command not supported"));
         QCOMPARE(fileKindText(filehead::KindMode, 3), QStringLiteral("Mode 3"));

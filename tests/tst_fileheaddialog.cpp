@@ -109,7 +109,7 @@ private slots:
             answer = xfer::readBackStartAnswer(header.left(filehead::kHeaderSize),
                                                filehead::timeStamp(QDateTime::currentDateTime()));
         }
-        m_session->deliverAnswer(cmd::Update, cmd::update::ReadFirmwareHeader,
+        m_session->deliverAnswer(cmd::Update, update::ReadFirmwareHeader,
                                  QVector<uchar>(answer.cbegin(), answer.cend()));
         QCOMPARE(m_session->device()->firmwareVersion(), firmware);
     }

@@ -176,14 +176,14 @@ void TestFlashPanel::initTestCase()
         const int k = key(r.cmd, r.subCmd);
         if (m_results.value(k, 0) != 0)
             return PtyPeer::answer(r, m_results.value(k));
-        if (k == key(cmd::Update, cmd::update::FlashRead) && r.payload.size() == 8) {
+        if (k == key(cmd::Update, update::FlashRead) && r.payload.size() == 8) {
             if (++m_readCount == m_failRead)
                 return m_readFailCode ? PtyPeer::answer(r, m_readFailCode) : QByteArray();
             return PtyPeer::ok(r, pattern(le32(r.payload, 0), le32(r.payload, 4)));
         }
-        if (k == key(cmd::Update, cmd::update::FlashVerify))
+        if (k == key(cmd::Update, update::FlashVerify))
             return PtyPeer::ok(r, m_verifyData);
-        if (k == key(cmd::Algorithm, cmd::alg::ReadChannelCount))
+        if (k == key(cmd::Algorithm, algo::ReadChannelCount))
             return PtyPeer::ok(r, hex("04"));
         return PtyPeer::ok(r);
     });
@@ -500,7 +500,7 @@ void TestFlashPanel::verifyResultShown()
     QTRY_COMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： 0x3412"));
 
     // A refused verify leaves no result of another range standing.
-    m_results[key(cmd::Update, cmd::update::FlashVerify)] = cmd::result::OutOfRange;
+    m_results[key(cmd::Update, update::FlashVerify)] = cmd::result::OutOfRange;
     click("FlashVerifyBt");
     QTRY_COMPARE(status(), QStringLiteral("返回码：06 参数超出范围"));
     QCOMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： "));
@@ -570,7 +570,7 @@ void TestFlashPanel::writeFromWindowInChunks()
     QByteArray joined;
     const quint32 sizes[] = {512, 512, 276};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(reqs.at(i).subCmd, cmd::update::FlashWrite);
+        QCOMPARE(reqs.at(i).subCmd, update::FlashWrite);
         QCOMPARE(le32(reqs.at(i).payload, 0), quint32(0x1000 + 512 * i));
         QCOMPARE(le32(reqs.at(i).payload, 4), sizes[i]);
         joined += reqs.at(i).payload.mid(8);
@@ -776,7 +776,7 @@ void TestFlashPanel::writeFromFile()
     QByteArray joined;
     quint32 at = 0x1000;
     for (const PtyPeer::Request &r : m_peer->requests()) {
-        QCOMPARE(r.subCmd, cmd::update::FlashWrite);
+        QCOMPARE(r.subCmd, update::FlashWrite);
         QCOMPARE(le32(r.payload, 0), at);
         QCOMPARE(int(le32(r.payload, 4)), r.payload.size() - 8);
         at += quint32(r.payload.size() - 8);

@@ -1,6 +1,6 @@
 // Naming rules of the port list and the progress text of the status strip.
 
-#include "core/portlist.h"
+#include "panels/portlist.h"
 #include "panels/statusstrip.h"
 
 #include <QtTest>

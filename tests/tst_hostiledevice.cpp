@@ -679,7 +679,7 @@ void TestHostileDevice::probe()
     const bool wasHostile = m_dev->hostile;
     m_dev->hostile = false;
     const int timeoutsBefore = m_timeouts;
-    const QByteArray nr = m_dev->device.handle(cmd::Algorithm, cmd::alg::ReadNr, QByteArray());
+    const QByteArray nr = m_dev->device.handle(cmd::Algorithm, algo::ReadNr, QByteArray());
     QVERIFY(nr.size() >= 2);
     m_action = QStringLiteral("NR read (probe)");
     click(child<QPushButton>("NRARGReadBtn"));
@@ -713,10 +713,10 @@ void TestHostileDevice::checkCleanReadBack()
     QVector<int> eq;
     for (int b = 0; b < algo::kMaxEqBands; ++b)
         eq.append(-(b % 21));
-    QCOMPARE(d.handle(cmd::Algorithm, cmd::alg::WriteWdrcAll, algo::buildWdrcAllBlock(channels, {1234, 4321})).at(0),
+    QCOMPARE(d.handle(cmd::Algorithm, algo::WriteWdrcAll, algo::buildWdrcAllBlock(channels, {1234, 4321})).at(0),
              char(0));
-    QCOMPARE(d.handle(cmd::Algorithm, cmd::alg::WriteEq, algo::buildEqPayload(eq)).at(0), char(0));
-    QCOMPARE(d.handle(cmd::Algorithm, cmd::alg::WriteNr, algo::buildNrPayload(-17)).at(0), char(0));
+    QCOMPARE(d.handle(cmd::Algorithm, algo::WriteEq, algo::buildEqPayload(eq)).at(0), char(0));
+    QCOMPARE(d.handle(cmd::Algorithm, algo::WriteNr, algo::buildNrPayload(-17)).at(0), char(0));
 
     const int timeoutsBefore = m_timeouts;
     for (const char *button : {"WDRCReadArgTogether", "EQArgRead64ChannelBtn", "NRARGReadBtn", "VolumeAdd"}) {

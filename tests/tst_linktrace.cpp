@@ -41,7 +41,7 @@ QVector<LinkEvent> requests(int first, int n)
 {
     QVector<LinkEvent> out;
     for (int i = 0; i < n; ++i)
-        out.append(ev(Kind::Sent, cmd::Control, cmd::control::ReadVolume, quint16(first + i)));
+        out.append(ev(Kind::Sent, cmd::Control, control::ReadVolume, quint16(first + i)));
     return out;
 }
 
@@ -179,25 +179,25 @@ private slots:
             << ev(Kind::Sent, Control, control::SetMute, 6, QByteArray::fromHex("03"))
             << QStringList{"发送", "1/0x04 set mute", "6", "03", ""};
         QTest::newRow("answer, success")
-            << ev(Kind::Received, Algorithm, alg::ReadChannelCount, 7, QByteArray::fromHex("0010"))
+            << ev(Kind::Received, Algorithm, algo::ReadChannelCount, 7, QByteArray::fromHex("0010"))
             << QStringList{"接收", "2/0x01 read WDRC channel count", "7", "10", "00 成功"};
         QTest::newRow("answer, general refusal")
-            << ev(Kind::Received, Algorithm, alg::WriteNr, 9, QByteArray::fromHex("06"))
+            << ev(Kind::Received, Algorithm, algo::WriteNr, 9, QByteArray::fromHex("06"))
             << QStringList{"接收", "2/0x20 write NR", "9", "", "06 参数超出范围"};
         QTest::newRow("answer, refusal of that command")
             << ev(Kind::Received, Control, control::VolumeUp, 11, QByteArray::fromHex("F0"))
             << QStringList{"接收", "1/0x00 volume up", "11", "", "F0 在本次调节之前已经达到最大值"};
         QTest::newRow("time-out")
-            << ev(Kind::Timeout, Config, config::ReadKnob, 12)
+            << ev(Kind::Timeout, Config, cfg::ReadKnob, 12)
             << QStringList{"—", "0/0x05 read knob settings", "12", "", "设备无响应"};
         QTest::newRow("damaged answer")
-            << ev(Kind::ChecksumError, Config, config::ReadKnob, 13, QByteArray::fromHex("00C801"))
+            << ev(Kind::ChecksumError, Config, cfg::ReadKnob, 13, QByteArray::fromHex("00C801"))
             << QStringList{"接收", "0/0x05 read knob settings", "13", "C8 01", "校验错误，已丢弃"};
         QTest::newRow("answer out of turn")
-            << ev(Kind::WrongSequence, Config, config::ReadKnob, 17, QByteArray::fromHex("00C801"), 15)
+            << ev(Kind::WrongSequence, Config, cfg::ReadKnob, 17, QByteArray::fromHex("00C801"), 15)
             << QStringList{"接收", "0/0x05 read knob settings", "17", "C8 01", "id不符（应为序号15）"};
         QTest::newRow("late answer")
-            << ev(Kind::LateAnswer, Config, config::ReadKnob, 13, QByteArray::fromHex("00"))
+            << ev(Kind::LateAnswer, Config, cfg::ReadKnob, 13, QByteArray::fromHex("00"))
             << QStringList{"接收", "0/0x05 read knob settings", "13", "", "超时后到达，已忽略"};
         QTest::newRow("unknown command")
             << ev(Kind::Received, 7, 0x77, 3, QByteArray::fromHex("05"))
@@ -238,7 +238,7 @@ private slots:
         for (int i = 0; i < chunk.size(); ++i)
             chunk[i] = char(i);
         LinkTraceModel m;
-        m.append({ev(Kind::Sent, cmd::Update, cmd::update::ModeFileData, 40, chunk)});
+        m.append({ev(Kind::Sent, cmd::Update, update::ModeFileData, 40, chunk)});
         const QString shown = m.index(0, LinkTraceModel::PayloadColumn).data().toString();
         QVERIFY2(shown.startsWith(QStringLiteral("00 01 02")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral("2F …（共520字节）")), qPrintable(shown));
@@ -266,8 +266,8 @@ private slots:
         using namespace cmd;
         panel.model()->append({ev(Kind::Sent, Control, control::ReadVolume, 2),
                                ev(Kind::Received, Control, control::ReadVolume, 3, QByteArray::fromHex("00FAFC")),
-                               ev(Kind::Sent, Algorithm, alg::ReadNr, 4),
-                               ev(Kind::Timeout, Algorithm, alg::ReadNr, 4),
+                               ev(Kind::Sent, Algorithm, algo::ReadNr, 4),
+                               ev(Kind::Timeout, Algorithm, algo::ReadNr, 4),
                                ev(Kind::Sent, Update, update::ObtainPermission, 6, QByteArray("Abc12345\x00", 9))});
         auto *filterBox = guitest::child<QComboBox>(w, "linkTraceFilterBox");
         QCOMPARE(filterBox->count(), cmdnames::all().size() + 1);
@@ -448,7 +448,7 @@ private slots:
         c.markStatus();
         c.click("getPermissionBt");
         // The device has no password for the level: it says so, by code.
-        QVERIFY2(c.waitStatus(resultMessage(cmd::Update, cmd::update::ObtainPermission, 0xF1)), qPrintable(c.status()));
+        QVERIFY2(c.waitStatus(resultMessage(cmd::Update, update::ObtainPermission, 0xF1)), qPrintable(c.status()));
         QTRY_COMPARE(model(c)->rowCount(), 2);
         const QStringList rows = shownRows(view(c)->model());
         QVERIFY2(rows.at(0).contains(QStringLiteral("| 3/0x00 obtain permission | ")), qPrintable(rows.at(0)));

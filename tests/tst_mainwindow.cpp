@@ -134,7 +134,7 @@ private:
     {
         int n = 0;
         for (const PtyPeer::Request &r : peer.requests())
-            n += r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadChannelCount ? 1 : 0;
+            n += r.cmd == cmd::Algorithm && r.subCmd == algo::ReadChannelCount ? 1 : 0;
         return n;
     }
 
@@ -464,7 +464,7 @@ private slots:
         Win w;
         QVERIFY(w.build(QString()));
         const quint16 seq = w.window->worker()->sequenceCounter();
-        QCOMPARE(w.window->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
+        QCOMPARE(w.window->worker()->sendCmd(cmd::Control, control::ReadVolume), -1);
         QCOMPARE(w.dialogs.size(), 1);
         QCOMPARE(w.dialogs.first().kind, Dialogs::Kind::Information);
         QCOMPARE(w.dialogs.first().title, QStringLiteral("提示"));
@@ -485,11 +485,11 @@ private slots:
         const QStringList quarters{"读/写进度为: 25.00%", "读/写进度为: 50.00%", "读/写进度为: 75.00%",
                                    "读/写进度为: 100.00%"};
         // A data frame carries 8 header bytes before its 512 data bytes.
-        QTest::newRow("download, four chunks of 512") << int(cmd::update::ModeFileData) << 8 + 512 << 0 << true
+        QTest::newRow("download, four chunks of 512") << int(update::ModeFileData) << 8 + 512 << 0 << true
                                                       << 2048 << quarters;
-        QTest::newRow("read-back, four answers of 256") << int(cmd::update::ModeReadBackData) << 1 << 256 << false
+        QTest::newRow("read-back, four answers of 256") << int(update::ModeReadBackData) << 1 << 256 << false
                                                         << 1024 << quarters;
-        QTest::newRow("three eighths") << int(cmd::update::ConfigFileData) << 8 + 384 << 0 << true << 1024
+        QTest::newRow("three eighths") << int(update::ConfigFileData) << 8 + 384 << 0 << true << 1024
                                        << QStringList{"读/写进度为: 37.50%"};
     }
 
@@ -572,7 +572,7 @@ private slots:
         VirtualHearingAid device(fourChannels());
         PtyPeer peer;
         peer.setResponder([&device](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadChannelCount)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadChannelCount)
                 return PtyPeer::ok(r, QByteArray(1, 5));
             return deviceAnswer(device, r);
         });

@@ -86,11 +86,11 @@ QByteArray modeFile(const pfile::ModeContent &m)
 void loadDevice(Peer &p, const pfile::ModeContent &m)
 {
     const QByteArray block = algo::buildWdrcAllBlock(m.channels, m.times);
-    QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteWdrcAll, block), QByteArray(1, '\0'));
-    QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteNr, algo::buildNrPayload(m.nr)), QByteArray(1, '\0'));
-    QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteNli, algo::buildNliPayload(m.nli.left, m.nli.right)),
+    QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteWdrcAll, block), QByteArray(1, '\0'));
+    QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteNr, algo::buildNrPayload(m.nr)), QByteArray(1, '\0'));
+    QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteNli, algo::buildNliPayload(m.nli.left, m.nli.right)),
              QByteArray(1, '\0'));
-    QCOMPARE(p.device.handle(cmd::Algorithm, cmd::alg::WriteEq, algo::buildEqPayload(m.eq)), QByteArray(1, '\0'));
+    QCOMPARE(p.device.handle(cmd::Algorithm, algo::WriteEq, algo::buildEqPayload(m.eq)), QByteArray(1, '\0'));
 }
 
 // Everything a mode file restores, as the panels show it. The NLI level is
@@ -411,7 +411,7 @@ private slots:
         // The device's parameter-set count sets it; the user may change it.
         Fixture f;
         QVERIFY(f.open(4, [](Peer &p) {
-            QCOMPARE(p.device.handle(cmd::Config, cmd::config::WriteParamSetCount, QByteArray(1, 2)),
+            QCOMPARE(p.device.handle(cmd::Config, cfg::WriteParamSetCount, QByteArray(1, 2)),
                      QByteArray(1, '\0'));
         }));
         auto *box = f.child<QComboBox>("exportArgCountBox");

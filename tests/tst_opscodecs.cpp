@@ -1,16 +1,16 @@
 #include "core/access_codec.h"
-#include "core/control_codec.h"
+#include "panels/control_names.h"
 #include "core/puretone_codec.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QtTest>
 
-using ops::Stage;
-using ops::StageBytes;
+using control::Stage;
+using control::StageBytes;
 
-Q_DECLARE_METATYPE(ops::Stage)
-Q_DECLARE_METATYPE(ops::access::Operation)
+Q_DECLARE_METATYPE(control::Stage)
+Q_DECLARE_METATYPE(update::access::Operation)
 
 namespace {
 QByteArray hex(const char *spaced)
@@ -29,8 +29,8 @@ QValidator::State validate(const QString &pattern, QString text)
 int enabledSet(StageBytes bytes)
 {
     int set = 0;
-    for (int i = 0; i < ops::kStageCount; ++i) {
-        if (ops::stageEnabled(bytes, Stage(i)))
+    for (int i = 0; i < control::kStageCount; ++i) {
+        if (control::stageEnabled(bytes, Stage(i)))
             set |= 1 << i;
     }
     return set;
@@ -94,7 +94,7 @@ void TestOpsCodecs::channelMask()
     QFETCH(bool, left);
     QFETCH(bool, right);
     QFETCH(int, mask);
-    QCOMPARE(int(ops::channelMask(left, right)), mask);
+    QCOMPARE(int(control::channelMask(left, right)), mask);
 }
 
 void TestOpsCodecs::muteMask_data()
@@ -113,15 +113,15 @@ void TestOpsCodecs::muteMask()
     QFETCH(bool, leftOn);
     QFETCH(bool, rightOn);
     QFETCH(int, mask);
-    QCOMPARE(int(ops::muteMask(leftOn, rightOn)), mask);
+    QCOMPARE(int(control::muteMask(leftOn, rightOn)), mask);
 }
 
 void TestOpsCodecs::muteDisplay()
 {
     // The routing hands over bit 0 and bit 1 of the mask; a set bit is a
     // muted ear, whose switch shows "off".
-    QVERIFY(ops::soundOnFromMuteBit(0));
-    QVERIFY(!ops::soundOnFromMuteBit(1));
+    QVERIFY(control::soundOnFromMuteBit(0));
+    QVERIFY(!control::soundOnFromMuteBit(1));
 }
 
 void TestOpsCodecs::volumeText_data()
@@ -139,7 +139,7 @@ void TestOpsCodecs::volumeText()
 {
     QFETCH(int, raw);
     QFETCH(QString, text);
-    QCOMPARE(ops::volumeText(uchar(raw)), text);
+    QCOMPARE(control::volumeText(uchar(raw)), text);
 }
 
 void TestOpsCodecs::buttonNumbers_data()
@@ -168,9 +168,9 @@ void TestOpsCodecs::buttonNumbers()
     QFETCH(QString, name);
     QFETCH(int, mode);
     QFETCH(int, paramSet);
-    const auto m = ops::modeNumberOfButton(name);
+    const auto m = control::modeNumberOfButton(name);
     QCOMPARE(m ? *m : -1, mode);
-    const auto s = ops::paramSetOfButton(name);
+    const auto s = control::paramSetOfButton(name);
     QCOMPARE(s ? int(*s) : -1, paramSet);
 }
 
@@ -203,7 +203,7 @@ void TestOpsCodecs::flipStage()
     QFETCH(bool, on);
     QFETCH(int, newA);
     QFETCH(int, newB);
-    const StageBytes after = ops::flipStage({uchar(a), uchar(b)}, stage, on);
+    const StageBytes after = control::flipStage({uchar(a), uchar(b)}, stage, on);
     QCOMPARE(int(after.a), newA);
     QCOMPARE(int(after.b), newB);
     QCOMPARE(after.payload(), QByteArray().append(char(newA)).append(char(newB)));
@@ -236,12 +236,12 @@ void TestOpsCodecs::stageNames()
     const QStringList names = {"algBypassSwitch", "algFFTSwitchBtn", "algHSSwitchBtn", "algNRSwitchBtn",
                                "algWDRCSwitchBtn", "algEQSwitchBtn", "algNLISwitchBtn"};
     for (int i = 0; i < names.size(); ++i) {
-        QCOMPARE(ops::stageSwitchName(Stage(i)), names.at(i));
-        const auto s = ops::stageOfSwitch(names.at(i));
+        QCOMPARE(control::stageSwitchName(Stage(i)), names.at(i));
+        const auto s = control::stageOfSwitch(names.at(i));
         QVERIFY(s.has_value());
         QCOMPARE(*s, Stage(i));
     }
-    QVERIFY(!ops::stageOfSwitch("VolumeMuteLeftSwithBtn").has_value());
+    QVERIFY(!control::stageOfSwitch("VolumeMuteLeftSwithBtn").has_value());
     // Each stage owns its own bit: B = 0x1F is all five processing stages.
     const StageBytes b1f{0x00, 0x1F};
     for (Stage s : {Stage::HS, Stage::NR, Stage::WDRC, Stage::EQ, Stage::NLI})
@@ -268,7 +268,7 @@ void TestOpsCodecs::paramSetStyles()
     for (int n = 1; n <= 4; ++n) {
         const QString expected = n == highlighted ? QStringLiteral("color:white;background:#3790FA;border-radius: 6px;")
                                                   : QString();
-        QCOMPARE(ops::paramSetButtonStyle(n, activeSet), expected);
+        QCOMPARE(control::paramSetButtonStyle(n, activeSet), expected);
     }
 }
 
@@ -293,13 +293,13 @@ void TestOpsCodecs::reminder()
     QFETCH(bool, eq);
     QFETCH(bool, nr);
     QFETCH(bool, needed);
-    QCOMPARE(ops::paramSetReminderNeeded(fft, wdrc, eq, nr), needed);
-    QCOMPARE(ops::paramSetReminderText(), QStringLiteral("请使FFT 、WDRC、EQ、NR开关\n处于打开状态"));
+    QCOMPARE(control::paramSetReminderNeeded(fft, wdrc, eq, nr), needed);
+    QCOMPARE(control::paramSetReminderText(), QStringLiteral("请使FFT 、WDRC、EQ、NR开关\n处于打开状态"));
 }
 
 void TestOpsCodecs::singlePassword_data()
 {
-    using ops::access::Operation;
+    using update::access::Operation;
     QTest::addColumn<Operation>("op");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("level");
@@ -326,14 +326,14 @@ void TestOpsCodecs::singlePassword_data()
 
 void TestOpsCodecs::singlePassword()
 {
-    QFETCH(ops::access::Operation, op);
+    QFETCH(update::access::Operation, op);
     QFETCH(QString, password);
     QFETCH(QString, level);
     QFETCH(int, subCmd);
     QFETCH(QString, error);
     QFETCH(QByteArray, payload);
-    QCOMPARE(int(ops::access::subCommand(op)), subCmd);
-    const auto r = ops::access::singlePasswordRequest(op, password, level);
+    QCOMPARE(int(update::access::subCommand(op)), subCmd);
+    const auto r = update::access::singlePasswordRequest(op, password, level);
     QCOMPARE(r.error, error);
     QCOMPARE(r.ok(), error.isEmpty());
     QCOMPARE(r.payload, payload);
@@ -369,10 +369,10 @@ void TestOpsCodecs::changePassword()
     QFETCH(QString, level);
     QFETCH(QString, error);
     QFETCH(QByteArray, payload);
-    const auto r = ops::access::changePasswordRequest(oldPw, newPw, confirm, level);
+    const auto r = update::access::changePasswordRequest(oldPw, newPw, confirm, level);
     QCOMPARE(r.error, error);
     QCOMPARE(r.payload, payload);
-    QCOMPARE(int(ops::access::subCommand(ops::access::Operation::ChangePassword)), 0x01);
+    QCOMPARE(int(update::access::subCommand(update::access::Operation::ChangePassword)), 0x01);
 }
 
 void TestOpsCodecs::passwordValidator_data()
@@ -390,8 +390,8 @@ void TestOpsCodecs::passwordValidator()
 {
     QFETCH(QString, text);
     QFETCH(bool, accepted);
-    QCOMPARE(validate(ops::access::passwordPattern(), text) == QValidator::Acceptable, accepted);
-    QCOMPARE(validate(ops::access::passwordPattern(), text) == QValidator::Invalid, !accepted);
+    QCOMPARE(validate(update::access::passwordPattern(), text) == QValidator::Acceptable, accepted);
+    QCOMPARE(validate(update::access::passwordPattern(), text) == QValidator::Invalid, !accepted);
 }
 
 void TestOpsCodecs::pureTone_data()
@@ -435,11 +435,11 @@ void TestOpsCodecs::pureTone()
     QFETCH(QString, count);
     QFETCH(QString, error);
     QFETCH(QByteArray, payload);
-    const auto r = ops::tone::buildRequest({level, frequency, period, beep, count});
+    const auto r = control::tone::buildRequest({level, frequency, period, beep, count});
     QCOMPARE(r.error, error);
     QCOMPARE(r.payload, payload);
     if (r.ok())
-        QCOMPARE(r.payload.size(), ops::tone::kPayloadSize);
+        QCOMPARE(r.payload.size(), control::tone::kPayloadSize);
 }
 
 void TestOpsCodecs::toneValidators_data()
@@ -473,7 +473,7 @@ void TestOpsCodecs::toneValidators()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(bool, accepted);
-    using namespace ops::tone;
+    using namespace control::tone;
     const FieldRule rule = field == "level"       ? levelRule()
                            : field == "frequency" ? frequencyRule()
                            : field == "duration"  ? durationRule()

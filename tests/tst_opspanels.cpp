@@ -184,12 +184,12 @@ void TestOpsPanels::init()
     m_hold.clear();
     m_held.clear();
     m_data.clear();
-    m_data[key(cmd::Control, cmd::control::ReadVolume)] = hex("FD FC");
-    m_data[key(cmd::Control, cmd::control::ReadMute)] = hex("03");
-    m_data[key(cmd::Control, cmd::control::ReadListeningMode)] = hex("00");
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = hex("02 0E");
-    m_data[key(cmd::Control, cmd::control::ReadParamSet)] = hex("00");
-    m_data[key(cmd::Algorithm, cmd::alg::ReadChannelCount)] = hex("04");
+    m_data[key(cmd::Control, control::ReadVolume)] = hex("FD FC");
+    m_data[key(cmd::Control, control::ReadMute)] = hex("03");
+    m_data[key(cmd::Control, control::ReadListeningMode)] = hex("00");
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = hex("02 0E");
+    m_data[key(cmd::Control, control::ReadParamSet)] = hex("00");
+    m_data[key(cmd::Algorithm, algo::ReadChannelCount)] = hex("04");
     m_peer->clearRequests();
 
     m_fx = std::make_unique<guitest::WindowFixture<>>();
@@ -295,7 +295,7 @@ void TestOpsPanels::volumeStep()
     QCOMPARE(child<QCheckBox>("channelLeftCtrlBtn")->isChecked(), leftChecked);
     QVERIFY(child<QCheckBox>("channelLeftCtrlBtn")->isChecked() || child<QCheckBox>("channelRightCtrlBtn")->isChecked());
 
-    m_data[key(cmd::Control, cmd::control::ReadVolume)] = volumes;
+    m_data[key(cmd::Control, control::ReadVolume)] = volumes;
     markStatus();
     click(child<QPushButton>(button));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
@@ -309,9 +309,9 @@ void TestOpsPanels::volumeStepRefused_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("subCmd");
     QTest::addColumn<QString>("message");
-    QTest::newRow("at the maximum") << "VolumeAdd" << int(cmd::control::VolumeUp)
+    QTest::newRow("at the maximum") << "VolumeAdd" << int(control::VolumeUp)
                                     << "返回码：F0 在本次调节之前已经达到最大值";
-    QTest::newRow("at the minimum") << "VolumeLessen" << int(cmd::control::VolumeDown)
+    QTest::newRow("at the minimum") << "VolumeLessen" << int(control::VolumeDown)
                                     << "返回码：F0 在本次调节之前已经达到最小值";
 }
 
@@ -322,7 +322,7 @@ void TestOpsPanels::volumeStepRefused()
     QFETCH(QString, message);
     QVERIFY(openPort());
     m_results[key(cmd::Control, uchar(subCmd))] = cmd::result::SpecificF0;
-    m_data[key(cmd::Control, cmd::control::ReadVolume)] = hex("00 00");
+    m_data[key(cmd::Control, control::ReadVolume)] = hex("00 00");
     click(child<QPushButton>(button));
     QTRY_COMPARE(status(), message);
     // The read-back queued behind the refused step is dropped.
@@ -374,9 +374,9 @@ void TestOpsPanels::muteSwitch()
     QFETCH(QByteArray, answer);
     QFETCH(bool, leftOn);
     QFETCH(bool, rightOn);
-    m_data[key(cmd::Control, cmd::control::ReadMute)] = reported;
+    m_data[key(cmd::Control, control::ReadMute)] = reported;
     QVERIFY(openPort());
-    m_data[key(cmd::Control, cmd::control::ReadMute)] = answer;
+    m_data[key(cmd::Control, control::ReadMute)] = answer;
     markStatus();
     click(child<SwitchButton>(switchName));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
@@ -387,7 +387,7 @@ void TestOpsPanels::muteSwitch()
 
 void TestOpsPanels::muteReadBackSendsNothing()
 {
-    m_data[key(cmd::Control, cmd::control::ReadMute)] = hex("01");
+    m_data[key(cmd::Control, control::ReadMute)] = hex("01");
     QSignalSpy leftSpy(child<SwitchButton>("VolumeMuteLeftSwithBtn"), &SwitchButton::checkedChanged);
     QSignalSpy rightSpy(child<SwitchButton>("VolumeMuteRightSwithBtn"), &SwitchButton::checkedChanged);
     child<SwitchButton>("VolumeMuteLeftSwithBtn")->setChecked(true);
@@ -417,7 +417,7 @@ void TestOpsPanels::muteWithoutPortRestoresSwitch()
 void TestOpsPanels::modeChangeAndReadBack()
 {
     QVERIFY(openPort());
-    m_data[key(cmd::Control, cmd::control::ReadListeningMode)] = hex("01");
+    m_data[key(cmd::Control, control::ReadListeningMode)] = hex("01");
     markStatus();
     click(child<QRadioButton>("modeTypeBtn_2"));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
@@ -462,7 +462,7 @@ void TestOpsPanels::modeDisplay()
     QFETCH(QByteArray, answer);
     QFETCH(QString, checked);
     QVERIFY(!child<QRadioButton>("modeTypeBtn_3")->isVisible());
-    m_data[key(cmd::Control, cmd::control::ReadListeningMode)] = answer;
+    m_data[key(cmd::Control, control::ReadListeningMode)] = answer;
     QVERIFY(openPort());
     for (int i = 0; i < 4; ++i) {
         const QString name = QStringLiteral("modeTypeBtn_%1").arg(i);
@@ -494,7 +494,7 @@ void TestOpsPanels::switchDisplay()
     QFETCH(int, enabled);
     QCOMPARE(checkedStages(), 0);
     QCOMPARE(enabledStages(), int(AllStages));
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = answer;
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = answer;
     QVERIFY(openPort());
     QCOMPARE(checkedStages(), checked);
     QCOMPARE(enabledStages(), enabled);
@@ -529,11 +529,11 @@ void TestOpsPanels::switchFlip()
     QFETCH(QString, expectedWrite);
     QFETCH(int, checked);
     QFETCH(int, enabled);
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = reported;
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = reported;
     QVERIFY(openPort());
     // The device refuses the write, so the read-back is dropped and what
     // remains on screen is the window's own update after sending.
-    m_results[key(cmd::Control, cmd::control::SetAlgSwitches)] = cmd::result::NoPermission;
+    m_results[key(cmd::Control, control::SetAlgSwitches)] = cmd::result::NoPermission;
     click(child<SwitchButton>(switchName));
     QTRY_COMPARE(status(), QStringLiteral("返回码：07 无相应权限"));
     QCOMPARE(sent(), QStringList{expectedWrite});
@@ -545,9 +545,9 @@ void TestOpsPanels::switchFlip()
 
 void TestOpsPanels::switchReadBackWins()
 {
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = hex("02 00");
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = hex("02 00");
     QVERIFY(openPort());
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = hex("01 04");
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = hex("01 04");
     markStatus();
     click(child<SwitchButton>("algNRSwitchBtn"));
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
@@ -565,7 +565,7 @@ void TestOpsPanels::switchReadBackWins()
 
 void TestOpsPanels::disabledSwitchIgnoresClicks()
 {
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = hex("01 00");
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = hex("01 00");
     QVERIFY(openPort());
     const quint16 before = sequence();
     click(child<SwitchButton>("algFFTSwitchBtn"));
@@ -605,11 +605,11 @@ void TestOpsPanels::paramSetSelect()
     QFETCH(QByteArray, stages);
     QFETCH(int, button);
     QFETCH(bool, reminder);
-    m_data[key(cmd::Control, cmd::control::ReadAlgSwitches)] = stages;
+    m_data[key(cmd::Control, control::ReadAlgSwitches)] = stages;
     QVERIFY(openPort());
     QCOMPARE(child<QPushButton>("AlgARGBtn_1")->styleSheet(), kHighlight);
 
-    m_data[key(cmd::Control, cmd::control::ReadParamSet)] = QByteArray(1, char(button - 1));
+    m_data[key(cmd::Control, control::ReadParamSet)] = QByteArray(1, char(button - 1));
     markStatus();
     click(child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(button)));
     // The reminder does not stop anything: every frame was queued before it.
@@ -641,7 +641,7 @@ void TestOpsPanels::paramSetHighlight()
     QFETCH(int, highlighted);
     for (int n = 1; n <= 4; ++n)
         QVERIFY(child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(n))->styleSheet().isEmpty());
-    m_data[key(cmd::Control, cmd::control::ReadParamSet)] = answer;
+    m_data[key(cmd::Control, control::ReadParamSet)] = answer;
     QVERIFY(openPort());
     for (int n = 1; n <= 4; ++n) {
         auto *b = child<QPushButton>(QStringLiteral("AlgARGBtn_%1").arg(n));
@@ -790,7 +790,7 @@ void TestOpsPanels::passwordFieldRules()
 void TestOpsPanels::permissionShowsLevelAtAnswer()
 {
     QVERIFY(openPort());
-    m_hold.insert(key(cmd::Update, cmd::update::ObtainPermission));
+    m_hold.insert(key(cmd::Update, update::ObtainPermission));
     type("permPasswdLE", QStringLiteral("Abc12345"));
     auto *levelBox = child<QComboBox>("getPermLevelCombox");
     levelBox->setCurrentIndex(levelBox->findText(QStringLiteral("1")));
@@ -812,7 +812,7 @@ void TestOpsPanels::permissionShowsLevelAtAnswer()
 void TestOpsPanels::permissionUnchangedOnFailure()
 {
     QVERIFY(openPort());
-    m_results[key(cmd::Update, cmd::update::ObtainPermission)] = cmd::result::SpecificF0;
+    m_results[key(cmd::Update, update::ObtainPermission)] = cmd::result::SpecificF0;
     type("permPasswdLE", QStringLiteral("Wrong123"));
     click(child<QPushButton>("getPermissionBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：F0 密码错误"));
@@ -826,7 +826,7 @@ void TestOpsPanels::permissionUnchangedOnFailure()
     QTRY_COMPARE(status(), QStringLiteral("操作成功"));
     const QString level = child<QComboBox>("getPermLevelCombox")->currentText();
     QCOMPARE(permissionShown(), level);
-    m_results[key(cmd::Update, cmd::update::ClearPassword)] = cmd::result::SpecificF1;
+    m_results[key(cmd::Update, update::ClearPassword)] = cmd::result::SpecificF1;
     type("clearPaswdLE", QStringLiteral("Clear123"));
     click(child<QPushButton>("clearPasswdBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：F1 目标权限未设置密码"));
@@ -938,7 +938,7 @@ void TestOpsPanels::pureTone()
     QFETCH(QString, message);
     QVERIFY(openPort());
     fillTone(values);
-    m_data[key(cmd::Control, cmd::control::ReadListeningMode)] = hex("02");
+    m_data[key(cmd::Control, control::ReadListeningMode)] = hex("02");
     const quint16 before = sequence();
     markStatus();
     click(child<QPushButton>("voiceCtrlBt"));
@@ -984,7 +984,7 @@ void TestOpsPanels::pureToneFieldRules()
 void TestOpsPanels::pureToneDeviceError()
 {
     QVERIFY(openPort());
-    m_results[key(cmd::Control, cmd::control::PlayPureTone)] = cmd::result::OutOfRange;
+    m_results[key(cmd::Control, control::PlayPureTone)] = cmd::result::OutOfRange;
     fillTone({"60", "1000", "500", "200", "3"});
     click(child<QPushButton>("voiceCtrlBt"));
     QTRY_COMPARE(status(), QStringLiteral("返回码：06 参数超出范围"));

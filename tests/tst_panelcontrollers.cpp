@@ -9,7 +9,7 @@
 #include "support/guitest.h"
 #include "support/ptypeer.h"
 
-#include "core/portlist.h"
+#include "panels/portlist.h"
 #include "link/commands.h"
 #include "link/resulttexts.h"
 #include "panels/access_panel.h"
@@ -227,9 +227,9 @@ void TestPanelControllers::volumePanel()
 
     PtyPeer peer;
     QVERIFY(peer.isValid());
-    const QHash<int, QByteArray> reads{{cmd::control::ReadVolume, hex("FA 00")},
-                                       {cmd::control::ReadMute, hex("01")},
-                                       {cmd::control::ReadListeningMode, hex("01")}};
+    const QHash<int, QByteArray> reads{{control::ReadVolume, hex("FA 00")},
+                                       {control::ReadMute, hex("01")},
+                                       {control::ReadListeningMode, hex("01")}};
     peer.setResponder([&reads](const PtyPeer::Request &r) { return PtyPeer::ok(r, reads.value(r.subCmd)); });
     Bench b;
     QVERIFY(b.show());

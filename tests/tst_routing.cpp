@@ -131,8 +131,8 @@ private slots:
         QTest::addColumn<QString>("name");
         using namespace cmd;
         QTest::newRow("read volume") << int(Control) << int(control::ReadVolume) << true << "read volume";
-        QTest::newRow("write EQ") << int(Algorithm) << int(alg::WriteEq) << false << "write EQ";
-        QTest::newRow("read EQ") << int(Algorithm) << int(alg::ReadEq) << true << "read EQ";
+        QTest::newRow("write EQ") << int(Algorithm) << int(algo::WriteEq) << false << "write EQ";
+        QTest::newRow("read EQ") << int(Algorithm) << int(algo::ReadEq) << true << "read EQ";
         QTest::newRow("firmware header") << int(Update) << int(update::ReadFirmwareHeader) << true
                                          << "read firmware header";
         QTest::newRow("firmware data") << int(Update) << int(update::FirmwareData) << false

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy vol(link->worker(), &SerialWork::signalShowVolumeCurrNum);
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, control::ReadVolume), 0);
         QVERIFY(done.wait(2000));
         QCOMPARE(peer->rawReceived().toHex(' '), hex("2a 0b 00 00 01 03 00 00 89 50 23").toHex(' '));
         QCOMPARE(vol.size(), 1);
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy result(link->worker(), &SerialWork::signalOperationResult);
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
-        link->worker()->sendCmd(cmd::Control, cmd::control::ReadParamSet);
+        link->worker()->sendCmd(cmd::Control, control::ReadParamSet);
         QVERIFY(done.wait(2000));
         QCOMPARE(result.size(), 1);
         QVERIFY(link->statusMessages.isEmpty());
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+            QCOMPARE(link->worker()->sendCmd(cmd::Control, control::ReadVolume), 0);
         QVERIFY(done.wait(3000));
         QCOMPARE(peer->requests().size(), 5);
         for (int i = 0; i < 5; ++i)
@@ -187,8 +187,8 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy results(link->worker(), &SerialWork::signalOperationResult);
         QSignalSpy stop(link->worker(), &SerialWork::signaleStopTimer);
-        link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
-        link->worker()->sendCmd(cmd::Control, cmd::control::ReadMute);
+        link->worker()->sendCmd(cmd::Control, control::ReadVolume);
+        link->worker()->sendCmd(cmd::Control, control::ReadMute);
         QTRY_COMPARE(link->statusMessages, QStringList{QStringLiteral("id不符")});
         QCOMPARE(stop.size(), 1);
         QCOMPARE(results.size(), 0);
@@ -220,8 +220,8 @@ private slots:
         QSignalSpy vol(link->worker(), &SerialWork::signalShowVolumeCurrNum);
         QSignalSpy typed(link->worker(), &SerialWork::signalAnswer);
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
-        QCOMPARE(link->worker()->submit({{cmd::Control, cmd::control::ReadVolume, {}},
-                                         {cmd::Control, cmd::control::ReadAlgSwitches, {}}}),
+        QCOMPARE(link->worker()->submit({{cmd::Control, control::ReadVolume, {}},
+                                         {cmd::Control, control::ReadAlgSwitches, {}}}),
                  0);
         QTRY_COMPARE(link->statusMessages, QStringList{QStringLiteral("id不符")});
         syncWithWorker(link->worker());
@@ -235,7 +235,7 @@ private slots:
 
         // the next command is taken normally
         peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r, hex("02")); });
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, control::ReadMute), 0);
         QVERIFY(done.wait(2000));
         QCOMPARE(vol.size(), 1);
         QCOMPARE(vol.at(0).at(2).toInt(), 1);
@@ -272,13 +272,13 @@ private slots:
             w, &SerialWork::signaShowMesgbox, w,
             [sentInGap, message, w](const QString &text) {
                 if (text == message)
-                    sentInGap->store(w->sendCmd(cmd::Control, cmd::control::ReadMute));
+                    sentInGap->store(w->sendCmd(cmd::Control, control::ReadMute));
             },
             Qt::DirectConnection);
         QSignalSpy vol(w, &SerialWork::signalShowVolumeCurrNum);
         QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
-        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadVolume, {}},
-                            {cmd::Control, cmd::control::ReadVolume, {}}}),
+        QCOMPARE(w->submit({{cmd::Control, control::ReadVolume, {}}, {cmd::Control, control::ReadVolume, {}},
+                            {cmd::Control, control::ReadVolume, {}}}),
                  0);
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 3000 + 5000);
         QCOMPARE(sentInGap->load(), 0);
@@ -304,7 +304,7 @@ private slots:
         // the next thing on the line.
         QFETCH(bool, asBatch);
         peer->setResponder([](const PtyPeer::Request &r) {
-            return r.subCmd == cmd::control::SetMute ? PtyPeer::answer(r, 0x06) : PtyPeer::ok(r, hex("00"));
+            return r.subCmd == control::SetMute ? PtyPeer::answer(r, 0x06) : PtyPeer::ok(r, hex("00"));
         });
         QVERIFY(link->open(peer->slavePath()));
         SerialWork *w = link->worker();
@@ -312,28 +312,28 @@ private slots:
         QSignalSpy results(w, &SerialWork::signalOperationResult);
         if (asBatch) {
             SerialWork::Batch outer(w);
-            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::SetMute, hex("01")), 0);
+            QCOMPARE(w->sendCmd(cmd::Control, control::SetMute, hex("01")), 0);
             {
                 SerialWork::Batch inner(w);
-                QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+                QCOMPARE(w->sendCmd(cmd::Control, control::ReadMute), 0);
             }
             // The inner batch ending sends nothing yet. The answer would
             // have had ample time to come back.
             QVERIFY(!results.wait(300));
             QVERIFY(peer->requests().isEmpty());
-            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+            QCOMPARE(w->sendCmd(cmd::Control, control::ReadVolume), 0);
         } else {
-            QCOMPARE(w->submit({{cmd::Control, cmd::control::SetMute, hex("01")},
-                                {cmd::Control, cmd::control::ReadMute, {}},
-                                {cmd::Control, cmd::control::ReadVolume, {}}}),
+            QCOMPARE(w->submit({{cmd::Control, control::SetMute, hex("01")},
+                                {cmd::Control, control::ReadMute, {}},
+                                {cmd::Control, control::ReadVolume, {}}}),
                      0);
         }
         QTRY_COMPARE(link->statusMessages, QStringList{QStringLiteral("返回码：06 参数超出范围")});
-        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadAlgSwitches), 0);
+        QCOMPARE(w->sendCmd(cmd::Control, control::ReadAlgSwitches), 0);
         QVERIFY(done.wait(2000));
         QCOMPARE(peer->requests().size(), 2);
-        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::SetMute);
-        QCOMPARE(peer->requests().at(1).subCmd, cmd::control::ReadAlgSwitches);
+        QCOMPARE(peer->requests().at(0).subCmd, control::SetMute);
+        QCOMPARE(peer->requests().at(1).subCmd, control::ReadAlgSwitches);
         // sequence numbers were taken by the dropped frames all the same
         QCOMPARE(peer->requests().at(1).seq, quint16(6));
         QCOMPARE(done.size(), 1);
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(link->open(path));
         SerialWork *w = link->worker();
         QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
-        QVector<SerialWork::Request> op(frames, {cmd::Control, cmd::control::ReadVolume, {}});
+        QVector<SerialWork::Request> op(frames, {cmd::Control, control::ReadVolume, {}});
         QElapsedTimer held;
         held.start();
         QCOMPARE(w->submit(op), 0);
@@ -387,32 +387,32 @@ private slots:
     void typedAnswerForEverySuccess()
     {
         peer->setResponder([](const PtyPeer::Request &r) {
-            if (r.cmd == cmd::Algorithm && r.subCmd == cmd::alg::ReadNli)
+            if (r.cmd == cmd::Algorithm && r.subCmd == algo::ReadNli)
                 return PtyPeer::answer(r, 0x07);
-            return PtyPeer::ok(r, r.subCmd == cmd::control::ReadVolume ? hex("fa 03") : hex("ee"));
+            return PtyPeer::ok(r, r.subCmd == control::ReadVolume ? hex("fa 03") : hex("ee"));
         });
         QVERIFY(link->open(peer->slavePath()));
         SerialWork *w = link->worker();
         QSignalSpy typed(w, &SerialWork::signalAnswer);
         QSignalSpy alg(w, &SerialWork::signalShowAlgCmdReadData);
         QSignalSpy results(w, &SerialWork::signalOperationResult);
-        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}, 11},
-                            {cmd::Control, cmd::control::VolumeUp, hex("03"), 12}, // result only, no route
-                            {cmd::Algorithm, cmd::alg::ReadNr, {}, 13},
-                            {cmd::Algorithm, cmd::alg::ReadNli, {}, 14}}), // refused
+        QCOMPARE(w->submit({{cmd::Control, control::ReadVolume, {}, 11},
+                            {cmd::Control, control::VolumeUp, hex("03"), 12}, // result only, no route
+                            {cmd::Algorithm, algo::ReadNr, {}, 13},
+                            {cmd::Algorithm, algo::ReadNli, {}, 14}}), // refused
                  0);
         QTRY_COMPARE(results.size(), 4);
         syncWithWorker(w);
         QCOMPARE(typed.size(), 3);
         QCOMPARE(typed.at(0).at(0).value<uchar>(), cmd::Control);
-        QCOMPARE(typed.at(0).at(1).value<uchar>(), cmd::control::ReadVolume);
+        QCOMPARE(typed.at(0).at(1).value<uchar>(), control::ReadVolume);
         QCOMPARE(typed.at(0).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xFA, 0x03}));
         QCOMPARE(typed.at(0).at(4).value<quint32>(), 11u);
-        QCOMPARE(typed.at(1).at(1).value<uchar>(), cmd::control::VolumeUp);
+        QCOMPARE(typed.at(1).at(1).value<uchar>(), control::VolumeUp);
         QCOMPARE(typed.at(1).at(3).toByteArray(), hex("03")); // the request it answers
         QCOMPARE(typed.at(1).at(4).value<quint32>(), 12u);
         QCOMPARE(typed.at(2).at(0).value<uchar>(), cmd::Algorithm);
-        QCOMPARE(typed.at(2).at(1).value<uchar>(), cmd::alg::ReadNr);
+        QCOMPARE(typed.at(2).at(1).value<uchar>(), algo::ReadNr);
         QCOMPARE(typed.at(2).at(2).value<QVector<uchar>>(), (QVector<uchar>{0x00, 0xEE}));
         QCOMPARE(typed.at(2).at(4).value<quint32>(), 13u);
         // The refused one is dropped with everything after it.
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
         for (int i = 0; i < 3; ++i)
-            link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
+            link->worker()->sendCmd(cmd::Control, control::ReadVolume);
         // The timer runs in the worker's thread, which also handles its end.
         QTRY_VERIFY(link->worker()->responseTimerActive());
         QCOMPARE(link->worker()->responseTimer()->thread(), link->thread());
@@ -443,7 +443,7 @@ private slots:
 
         // the link is usable again afterwards
         peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r); });
-        link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
+        link->worker()->sendCmd(cmd::Control, control::ReadVolume);
         QVERIFY(done.wait(2000));
         QTRY_COMPARE(link->deviceStatus, (QStringList{QStringLiteral("已掉线"), QStringLiteral("已连接")}));
     }
@@ -451,17 +451,17 @@ private slots:
     void sendWithPortClosed()
     {
         QSignalSpy noOper(link->worker(), &SerialWork::signalShowNoOper);
-        QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
+        QCOMPARE(link->worker()->sendCmd(cmd::Control, control::ReadVolume), -1);
         QTRY_COMPARE(link->dialogMessages, QStringList{QStringLiteral("请先连接助听器")});
         QCOMPARE(link->worker()->sequenceCounter(), quint16(0xFFFE));
         QCOMPARE(noOper.size(), 0);
         // a whole operation, and one inside a batch, are refused the same way
-        QCOMPARE(link->worker()->submit({{cmd::Control, cmd::control::ReadVolume, {}},
-                                         {cmd::Control, cmd::control::ReadMute, {}}}),
+        QCOMPARE(link->worker()->submit({{cmd::Control, control::ReadVolume, {}},
+                                         {cmd::Control, control::ReadMute, {}}}),
                  -1);
         {
             SerialWork::Batch batch(link->worker());
-            QCOMPARE(link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume), -1);
+            QCOMPARE(link->worker()->sendCmd(cmd::Control, control::ReadVolume), -1);
         }
         const QString connectFirst = QStringLiteral("请先连接助听器");
         QTRY_COMPARE(link->dialogMessages, (QStringList{connectFirst, connectFirst, connectFirst}));
@@ -471,7 +471,7 @@ private slots:
         // the first real request still carries 0
         QVERIFY(link->open(peer->slavePath()));
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
-        link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
+        link->worker()->sendCmd(cmd::Control, control::ReadVolume);
         QVERIFY(done.wait(2000));
         QCOMPARE(peer->requests().first().seq, quint16(0));
     }
@@ -495,8 +495,8 @@ private slots:
         QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
         {
             SerialWork::Batch batch(w);
-            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::VolumeUp, hex("03")), 0);
-            QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadVolume), 0);
+            QCOMPARE(w->sendCmd(cmd::Control, control::VolumeUp, hex("03")), 0);
+            QCOMPARE(w->sendCmd(cmd::Control, control::ReadVolume), 0);
             if (unplug) {
                 delete peer; // the far end disappears: the line hangs up
                 peer = new PtyPeer;
@@ -515,10 +515,10 @@ private slots:
         QVERIFY(peer->requests().isEmpty());
 
         QVERIFY(link->open(peer->slavePath()));
-        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadMute), 0);
+        QCOMPARE(w->sendCmd(cmd::Control, control::ReadMute), 0);
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(peer->requests().size(), 1);
-        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadMute);
+        QCOMPARE(peer->requests().at(0).subCmd, control::ReadMute);
     }
 
     void portGoneWithFrameOnTheLine_data()
@@ -538,7 +538,7 @@ private slots:
         QVERIFY(link->open(peer->slavePath()));
         SerialWork *w = link->worker();
         QSignalSpy done(w, &SerialWork::signalCMDAllFinshed);
-        QCOMPARE(w->submit({{cmd::Control, cmd::control::ReadVolume, {}}, {cmd::Control, cmd::control::ReadMute, {}}}),
+        QCOMPARE(w->submit({{cmd::Control, control::ReadVolume, {}}, {cmd::Control, control::ReadMute, {}}}),
                  0);
         QTRY_COMPARE(peer->requests().size(), 1);
         // The peer may read the frame before the worker has armed its timer.
@@ -562,11 +562,11 @@ private slots:
         const QStringList messages = link->statusMessages;
 
         QVERIFY(link->open(peer->slavePath()));
-        QCOMPARE(w->sendCmd(cmd::Control, cmd::control::ReadListeningMode), 0);
+        QCOMPARE(w->sendCmd(cmd::Control, control::ReadListeningMode), 0);
         QVERIFY(done.wait(5000));
         QCOMPARE(done.size(), 1);
         QCOMPARE(peer->requests().size(), 1);
-        QCOMPARE(peer->requests().at(0).subCmd, cmd::control::ReadListeningMode);
+        QCOMPARE(peer->requests().at(0).subCmd, control::ReadListeningMode);
         QCOMPARE(link->statusMessages, messages);
     }
 
@@ -601,7 +601,7 @@ private slots:
         peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r); });
         QSignalSpy done(link->worker(), &SerialWork::signalCMDAllFinshed);
         for (int i = 0; i < 32769; ++i)
-            link->worker()->sendCmd(cmd::Control, cmd::control::ReadVolume);
+            link->worker()->sendCmd(cmd::Control, control::ReadVolume);
         QVERIFY(done.wait(60000));
         QCOMPARE(peer->requests().size(), 32769);
         QCOMPARE(peer->requests().at(32767).seq, quint16(0xFFFE));

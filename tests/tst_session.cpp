@@ -110,8 +110,8 @@ void TestSession::eachRequestGetsItsOwnAnswer()
     QVector<uchar> first;
     QVector<uchar> second;
     const std::optional<Outcome> o =
-        run({{cmd::Algorithm, cmd::alg::ReadNr, {}, [&](const QVector<uchar> &p) { first = p; }},
-             {cmd::Algorithm, cmd::alg::ReadNr, {}, [&](const QVector<uchar> &p) { second = p; }}});
+        run({{cmd::Algorithm, algo::ReadNr, {}, [&](const QVector<uchar> &p) { first = p; }},
+             {cmd::Algorithm, algo::ReadNr, {}, [&](const QVector<uchar> &p) { second = p; }}});
     QVERIFY(o && o->ok());
     QCOMPARE(first, (QVector<uchar>{0, 1}));
     QCOMPARE(second, (QVector<uchar>{0, 2}));
@@ -125,7 +125,7 @@ void TestSession::commandWithoutRouteIsAnswered()
     QVERIFY(open());
     QVector<uchar> got;
     const std::optional<Outcome> o =
-        run({{cmd::Control, cmd::control::PlayPureTone, QByteArray(11, '\0'), [&](const QVector<uchar> &p) { got = p; }}});
+        run({{cmd::Control, control::PlayPureTone, QByteArray(11, '\0'), [&](const QVector<uchar> &p) { got = p; }}});
     QVERIFY(o && o->ok());
     QCOMPARE(got, (QVector<uchar>{0, 0xAA, 0xBB}));
 }
@@ -167,9 +167,9 @@ void TestSession::outcomes()
     QVERIFY(open());
     int answers = 0;
     const auto count = [&answers](const QVector<uchar> &) { ++answers; };
-    const std::optional<Outcome> o = run({{cmd::Algorithm, cmd::alg::ReadNr, {}, count},
-                                          {cmd::Algorithm, cmd::alg::ReadNli, {}, count},
-                                          {cmd::Algorithm, cmd::alg::ReadEq, {}, count}});
+    const std::optional<Outcome> o = run({{cmd::Algorithm, algo::ReadNr, {}, count},
+                                          {cmd::Algorithm, algo::ReadNli, {}, count},
+                                          {cmd::Algorithm, algo::ReadEq, {}, count}});
     QVERIFY(o);
     QCOMPARE(int(o->kind), kind);
     QCOMPARE(int(o->code), code);
@@ -186,7 +186,7 @@ void TestSession::portLostEndsTheOperation()
     });
     QVERIFY(open());
     m_session->worker()->setResponseTimeoutMs(4000);
-    const std::optional<Outcome> o = run({{cmd::Algorithm, cmd::alg::ReadNr}, {cmd::Algorithm, cmd::alg::ReadNli}});
+    const std::optional<Outcome> o = run({{cmd::Algorithm, algo::ReadNr}, {cmd::Algorithm, algo::ReadNli}});
     QVERIFY(o);
     QCOMPARE(int(o->kind), int(Outcome::Kind::PortLost));
     QCOMPARE(o->message, QStringLiteral("串口被拔出"));
@@ -196,7 +196,7 @@ void TestSession::refusalBeforeSendingEndsAtOnce()
 {
     // No port: told before submit returns, as no answer.
     std::optional<Outcome> ended;
-    QCOMPARE(m_session->submit({{cmd::Algorithm, cmd::alg::ReadNr}}, [&](const Outcome &o) { ended = o; }), -1);
+    QCOMPARE(m_session->submit({{cmd::Algorithm, algo::ReadNr}}, [&](const Outcome &o) { ended = o; }), -1);
     QVERIFY(ended);
     QCOMPARE(int(ended->kind), int(Outcome::Kind::NoAnswer));
     QCOMPARE(ended->message, QStringLiteral("请先连接助听器"));
@@ -208,15 +208,15 @@ void TestSession::operationAfterAStopIsNotEndedByIt()
     // The first operation is refused; the second, sent right when the first
     // ends, runs to its own end instead of taking the first one's refusal.
     m_peer->setResponder([](const PtyPeer::Request &r) {
-        return r.subCmd == cmd::alg::ReadNr ? PtyPeer::answer(r, 0x07) : PtyPeer::ok(r, hex("02"));
+        return r.subCmd == algo::ReadNr ? PtyPeer::answer(r, 0x07) : PtyPeer::ok(r, hex("02"));
     });
     QVERIFY(open());
     std::optional<Outcome> first;
     std::optional<Outcome> second;
     QVector<uchar> secondAnswer;
-    m_session->submit({{cmd::Algorithm, cmd::alg::ReadNr}}, [&](const Outcome &o) {
+    m_session->submit({{cmd::Algorithm, algo::ReadNr}}, [&](const Outcome &o) {
         first = o;
-        m_session->submit({{cmd::Algorithm, cmd::alg::ReadNli, {}, [&](const QVector<uchar> &p) { secondAnswer = p; }}},
+        m_session->submit({{cmd::Algorithm, algo::ReadNli, {}, [&](const QVector<uchar> &p) { secondAnswer = p; }}},
                           [&](const Outcome &o2) { second = o2; });
     });
     QTRY_VERIFY(second.has_value());
@@ -234,9 +234,9 @@ void TestSession::facts_data()
     QTest::addColumn<QString>("fact");
     QTest::addColumn<QString>("value");
     using namespace cmd;
-    QTest::newRow("channel count") << int(Algorithm) << int(alg::ReadChannelCount) << hex("10") << "channels" << "16";
-    QTest::newRow("parameter sets") << int(Config) << int(config::ReadParamSetCount) << hex("03") << "sets" << "3";
-    QTest::newRow("volume by knob") << int(Config) << int(config::ReadVolumeOperation) << hex("00") << "keys" << "0";
+    QTest::newRow("channel count") << int(Algorithm) << int(algo::ReadChannelCount) << hex("10") << "channels" << "16";
+    QTest::newRow("parameter sets") << int(Config) << int(cfg::ReadParamSetCount) << hex("03") << "sets" << "3";
+    QTest::newRow("volume by knob") << int(Config) << int(cfg::ReadVolumeOperation) << hex("00") << "keys" << "0";
     QTest::newRow("stage bytes") << int(Control) << int(control::ReadAlgSwitches) << hex("5a 01") << "stages" << "5a01";
     QTest::newRow("volume") << int(Control) << int(control::ReadVolume) << hex("03 07") << "volume" << "3/7";
     QTest::newRow("mode") << int(Control) << int(control::ReadListeningMode) << hex("02") << "mode" << "2";
@@ -277,7 +277,7 @@ void TestSession::refusedChannelCountMeansTheFullCount()
     m_peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::answer(r, 0x05); });
     QVERIFY(open());
     QSignalSpy defaulted(m_session->device(), &HearingAid::channelCountDefaulted);
-    const std::optional<Outcome> o = run({{cmd::Algorithm, cmd::alg::ReadChannelCount}});
+    const std::optional<Outcome> o = run({{cmd::Algorithm, algo::ReadChannelCount}});
     // The refusal of this one query does not stop an operation.
     QVERIFY(o && o->ok());
     QCOMPARE(m_session->device()->channelCount(), 32);
@@ -292,14 +292,14 @@ void TestSession::storedHeadersByModeNumber()
                                               QByteArray(8, 'm'))
                                   .left(filehead::kHeaderSize);
     m_peer->setResponder([header](const PtyPeer::Request &r) {
-        if (r.subCmd == cmd::update::ModeReadBackStart && r.payload == QByteArray(1, '\2'))
+        if (r.subCmd == update::ModeReadBackStart && r.payload == QByteArray(1, '\2'))
             return PtyPeer::ok(r, xfer::readBackStartAnswer(header, "20261217120000").mid(1));
         return PtyPeer::ok(r);
     });
     QVERIFY(open());
     QSignalSpy changed(m_session->device(), &HearingAid::storedHeaderChanged);
-    const std::optional<Outcome> o = run({{cmd::Update, cmd::update::ModeReadBackStart, QByteArray(1, '\1')},
-                                          {cmd::Update, cmd::update::ModeReadBackStart, QByteArray(1, '\2')}});
+    const std::optional<Outcome> o = run({{cmd::Update, update::ModeReadBackStart, QByteArray(1, '\1')},
+                                          {cmd::Update, update::ModeReadBackStart, QByteArray(1, '\2')}});
     QVERIFY(o && o->ok());
     QCOMPARE(changed.size(), 2);
     QVERIFY(!m_session->device()->storedHeader(filehead::KindMode, 2)->ok);
@@ -313,7 +313,7 @@ void TestSession::factsResetOnANewPort()
 {
     m_peer->setResponder([](const PtyPeer::Request &r) { return PtyPeer::ok(r, hex("03")); });
     QVERIFY(open());
-    QVERIFY(run({{cmd::Config, cmd::config::ReadParamSetCount}}));
+    QVERIFY(run({{cmd::Config, cfg::ReadParamSetCount}}));
     QCOMPARE(m_session->device()->paramSetCount(), 3);
     m_session->closePort();
     QVERIFY(open());

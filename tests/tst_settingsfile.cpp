@@ -1,7 +1,7 @@
 // The settings file: its reader and writer, and the window that mirrors its
 // fields into it on close and takes them back when built.
 
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 #include "support/windowtest.h"
 
 #include <QCheckBox>

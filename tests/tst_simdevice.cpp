@@ -100,9 +100,9 @@ struct Console {
     QByteArray snapshot()
     {
         QByteArray s = QJsonDocument(dev.saveState()).toJson(QJsonDocument::Compact);
-        s += read(cmd::Control, cmd::control::ReadVolume);
-        s += read(cmd::Control, cmd::control::ReadMute);
-        s += read(cmd::Control, cmd::control::ReadListeningMode);
+        s += read(cmd::Control, control::ReadVolume);
+        s += read(cmd::Control, control::ReadMute);
+        s += read(cmd::Control, control::ReadListeningMode);
         return s;
     }
 };
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(con.read(uchar(group), uchar(readSub)).toHex(), readData.toHex());
         // Still there after unrelated traffic.
         con.read(Control, control::ReadVolume);
-        con.read(Algorithm, alg::ReadChannelCount);
+        con.read(Algorithm, algo::ReadChannelCount);
         QCOMPARE(con.read(uchar(group), uchar(readSub)).toHex(), readData.toHex());
     }
 
@@ -434,10 +434,10 @@ private slots:
         QFETCH(int, channels);
         QFETCH(int, answered);
         Console &con = fresh(withChannels(channels));
-        QCOMPARE(con.read(Algorithm, alg::ReadChannelCount), QByteArray(1, char(answered)));
+        QCOMPARE(con.read(Algorithm, algo::ReadChannelCount), QByteArray(1, char(answered)));
         // The separate reads carry exactly the channels in use.
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain).size(), channels);
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcCr).size(), 4 * channels);
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain).size(), channels);
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcCr).size(), 4 * channels);
     }
 
     void wdrcBlockAndSeparateViewsAgree_data()
@@ -458,20 +458,20 @@ private slots:
         QByteArray block = algo::buildWdrcAllBlock(ch, algo::WdrcTimes{5, 2000});
         for (int k = channels; k < 32; ++k)
             block[k] = char(99);
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcAll, block), uchar(0));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcAll, block), uchar(0));
 
-        const QByteArray all = con.read(Algorithm, alg::ReadWdrcAll);
+        const QByteArray all = con.read(Algorithm, algo::ReadWdrcAll);
         QCOMPARE(all.toHex(), algo::buildWdrcAllBlock(ch, algo::WdrcTimes{5, 2000}).toHex());
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain), algo::buildWdrcGainPayload(ch));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcCt), algo::buildWdrcCtPayload(ch));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcMpo), algo::buildWdrcMpoPayload(ch));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcCr), algo::buildWdrcCrPayload(ch));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcTimes), u32(5) + u32(2000));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain), algo::buildWdrcGainPayload(ch));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcCt), algo::buildWdrcCtPayload(ch));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcMpo), algo::buildWdrcMpoPayload(ch));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcCr), algo::buildWdrcCrPayload(ch));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcTimes), u32(5) + u32(2000));
 
         // A separate write shows in the block.
         QByteArray gains(channels, char(12));
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcGain, gains), uchar(0));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcAll).left(32), gains + QByteArray(32 - channels, '\0'));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcGain, gains), uchar(0));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcAll).left(32), gains + QByteArray(32 - channels, '\0'));
     }
 
     void parameterSetsHoldTheirOwnValues()
@@ -482,22 +482,22 @@ private slots:
         const QByteArray eq[2] = {hex("ff fe"), hex("ec")};
         for (int s = 0; s < 2; ++s) {
             QCOMPARE(con.result(Control, control::SelectParamSet, QByteArray(1, char(s))), uchar(0));
-            QCOMPARE(con.result(Algorithm, alg::WriteWdrcGain, gains[s]), uchar(0));
-            QCOMPARE(con.result(Algorithm, alg::WriteNr, algo::buildNrPayload(nr[s])), uchar(0));
-            QCOMPARE(con.result(Algorithm, alg::WriteNli, algo::buildNliPayload(s, -s)), uchar(0));
-            QCOMPARE(con.result(Algorithm, alg::WriteEq, eq[s]), uchar(0));
+            QCOMPARE(con.result(Algorithm, algo::WriteWdrcGain, gains[s]), uchar(0));
+            QCOMPARE(con.result(Algorithm, algo::WriteNr, algo::buildNrPayload(nr[s])), uchar(0));
+            QCOMPARE(con.result(Algorithm, algo::WriteNli, algo::buildNliPayload(s, -s)), uchar(0));
+            QCOMPARE(con.result(Algorithm, algo::WriteEq, eq[s]), uchar(0));
         }
         for (int s : {0, 1, 0}) {
             QCOMPARE(con.result(Control, control::SelectParamSet, QByteArray(1, char(s))), uchar(0));
             QCOMPARE(con.read(Control, control::ReadParamSet), QByteArray(1, char(s)));
-            QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain), gains[s]);
-            QCOMPARE(con.read(Algorithm, alg::ReadNr), QByteArray(1, char(nr[s])));
-            QCOMPARE(con.read(Algorithm, alg::ReadNli).mid(1), algo::buildNliPayload(s, -s).mid(1));
-            QCOMPARE(con.read(Algorithm, alg::ReadEq).left(eq[s].size()), eq[s]);
+            QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain), gains[s]);
+            QCOMPARE(con.read(Algorithm, algo::ReadNr), QByteArray(1, char(nr[s])));
+            QCOMPARE(con.read(Algorithm, algo::ReadNli).mid(1), algo::buildNliPayload(s, -s).mid(1));
+            QCOMPARE(con.read(Algorithm, algo::ReadEq).left(eq[s].size()), eq[s]);
         }
         // Fewer sets: the active one moves into range and set 3 cannot be chosen.
         QCOMPARE(con.result(Control, control::SelectParamSet, hex("03")), uchar(0));
-        QCOMPARE(con.result(Config, config::WriteParamSetCount, hex("02")), uchar(0));
+        QCOMPARE(con.result(Config, cfg::WriteParamSetCount, hex("02")), uchar(0));
         QCOMPARE(con.read(Control, control::ReadParamSet), hex("01"));
         QCOMPARE(con.result(Control, control::SelectParamSet, hex("02")), uchar(0x06));
     }
@@ -507,7 +507,7 @@ private slots:
         Console &con = fresh();
         QSet<int> levels;
         for (int i = 0; i < 50; ++i) {
-            const QByteArray nli = con.read(Algorithm, alg::ReadNli);
+            const QByteArray nli = con.read(Algorithm, algo::ReadNli);
             QCOMPARE(nli.size(), 3);
             const int level = qint8(nli.at(0));
             QVERIFY2(level >= 38 && level <= 70, qPrintable(QString::number(level)));
@@ -515,12 +515,12 @@ private slots:
         }
         QVERIFY2(levels.size() > 1, "a measured level moves");
         // The calibration values move the reported level with them.
-        QCOMPARE(con.result(Algorithm, alg::WriteNli, algo::buildNliPayload(-40, -40)), uchar(0));
-        const int trimmed = qint8(con.read(Algorithm, alg::ReadNli).at(0));
+        QCOMPARE(con.result(Algorithm, algo::WriteNli, algo::buildNliPayload(-40, -40)), uchar(0));
+        const int trimmed = qint8(con.read(Algorithm, algo::ReadNli).at(0));
         QVERIFY2(trimmed >= -2 && trimmed <= 30, qPrintable(QString::number(trimmed)));
         // With the NLI stage off nothing is measured.
         QCOMPARE(con.result(Control, control::SetAlgSwitches, hex("02 0f")), uchar(0));
-        QCOMPARE(con.read(Algorithm, alg::ReadNli), hex("00 d8 d8"));
+        QCOMPARE(con.read(Algorithm, algo::ReadNli), hex("00 d8 d8"));
     }
 
     // --- volume ---------------------------------------------------------------------
@@ -552,7 +552,7 @@ private slots:
         QFETCH(QByteArray, finalVolumes);
         Console &con = fresh();
         if (!keySettings.isEmpty())
-            QCOMPARE(con.result(Config, config::WriteVolumeKey, keySettings), uchar(0));
+            QCOMPARE(con.result(Config, cfg::WriteVolumeKey, keySettings), uchar(0));
         QByteArray got;
         for (const QString &s : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const uchar sub = s.at(0) == QLatin1Char('u') ? control::VolumeUp : control::VolumeDown;
@@ -631,7 +631,7 @@ private slots:
         QCOMPARE(con.result(Update, update::SetInitialPassword, QByteArray("Inst4ll1") + char(1)), uchar(0));
         QCOMPARE(con.result(uchar(group), uchar(sub), payload), uchar(0x07));
         // Reads and level-free commands go on as before.
-        QCOMPARE(con.result(Config, config::ReadPickup), uchar(0));
+        QCOMPARE(con.result(Config, cfg::ReadPickup), uchar(0));
         QCOMPARE(con.result(Control, control::VolumeDown, hex("01")), uchar(0));
         // Level 0 is not enough.
         QCOMPARE(con.result(Update, update::SetInitialPassword, QByteArray("Fitting0") + char(0)), uchar(0));
@@ -650,16 +650,16 @@ private slots:
     void levelZeroGuardsAlgorithmWrites()
     {
         Console &con = fresh(withChannels(4));
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcGain, hex("01 02 03 04")), uchar(0));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcGain, hex("01 02 03 04")), uchar(0));
         QCOMPARE(con.result(Update, update::SetInitialPassword, QByteArray("Fitting0") + char(0)), uchar(0));
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcGain, hex("05 06 07 08")), uchar(0x07));
-        QCOMPARE(con.result(Algorithm, alg::WriteEq, hex("ff")), uchar(0x07));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain), hex("01 02 03 04"));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcGain, hex("05 06 07 08")), uchar(0x07));
+        QCOMPARE(con.result(Algorithm, algo::WriteEq, hex("ff")), uchar(0x07));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain), hex("01 02 03 04"));
         // Level 1 includes level 0.
         QCOMPARE(con.result(Update, update::SetInitialPassword, QByteArray("Inst4ll1") + char(1)), uchar(0));
         QCOMPARE(con.result(Update, update::ObtainPermission, QByteArray("Inst4ll1") + char(1)), uchar(0));
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcGain, hex("05 06 07 08")), uchar(0));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain), hex("05 06 07 08"));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcGain, hex("05 06 07 08")), uchar(0));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain), hex("05 06 07 08"));
     }
 
     // --- files -------------------------------------------------------------------------
@@ -718,19 +718,19 @@ private slots:
                 expected[k] = expected[32 + k] = expected[64 + k] = 0;
                 expected.replace(96 + 4 * k, 4, QByteArray(4, '\0'));
             }
-            QCOMPARE(con.read(Algorithm, alg::ReadWdrcAll).toHex(), expected.toHex());
-            QCOMPARE(con.read(Algorithm, alg::ReadNr), body.mid(512, 1));
-            QCOMPARE(con.read(Algorithm, alg::ReadNli).mid(1), body.mid(577, 2));
-            QCOMPARE(con.read(Algorithm, alg::ReadEq), body.mid(640, 64));
+            QCOMPARE(con.read(Algorithm, algo::ReadWdrcAll).toHex(), expected.toHex());
+            QCOMPARE(con.read(Algorithm, algo::ReadNr), body.mid(512, 1));
+            QCOMPARE(con.read(Algorithm, algo::ReadNli).mid(1), body.mid(577, 2));
+            QCOMPARE(con.read(Algorithm, algo::ReadEq), body.mid(640, 64));
         } else {
-            QCOMPARE(con.read(Config, config::ReadVolumeOperation), hex("01"));
-            QCOMPARE(con.read(Config, config::ReadVolumeKey), hex("06 03 01"));
-            QCOMPARE(con.read(Config, config::ReadKnob), hex("96 01"));
-            QCOMPARE(con.read(Config, config::ReadPickup), hex("fb 10 02 0e"));
-            QCOMPARE(con.read(Config, config::ReadPlayback), hex("f6 05"));
-            QCOMPARE(con.read(Config, config::ReadDeviceModel), body.mid(12, 320));
-            QCOMPARE(con.read(Config, config::ReadParamSetCount), hex("03"));
-            QCOMPARE(con.read(Config, config::ReadAudioCompensation), hex("18 0c 01"));
+            QCOMPARE(con.read(Config, cfg::ReadVolumeOperation), hex("01"));
+            QCOMPARE(con.read(Config, cfg::ReadVolumeKey), hex("06 03 01"));
+            QCOMPARE(con.read(Config, cfg::ReadKnob), hex("96 01"));
+            QCOMPARE(con.read(Config, cfg::ReadPickup), hex("fb 10 02 0e"));
+            QCOMPARE(con.read(Config, cfg::ReadPlayback), hex("f6 05"));
+            QCOMPARE(con.read(Config, cfg::ReadDeviceModel), body.mid(12, 320));
+            QCOMPARE(con.read(Config, cfg::ReadParamSetCount), hex("03"));
+            QCOMPARE(con.read(Config, cfg::ReadAudioCompensation), hex("18 0c 01"));
         }
     }
 
@@ -1099,7 +1099,7 @@ private slots:
         }
         con.dev.clearForcedResults();
         QCOMPARE(con.result(Control, control::ReadVolume), uchar(0));
-        QCOMPARE(con.read(Algorithm, alg::ReadChannelCount), hex("04"));
+        QCOMPARE(con.read(Algorithm, algo::ReadChannelCount), hex("04"));
     }
 
     // --- fault injection and persistence -------------------------------------------------
@@ -1107,24 +1107,24 @@ private slots:
     void forcedResultDoesNothingElse()
     {
         Console &con = fresh(withChannels(4));
-        con.dev.forceResult(Algorithm, alg::ReadWdrcAll, 0x06);
-        con.dev.forceResult(Algorithm, alg::WriteWdrcGain, 0x04);
-        QCOMPARE(con.ask(Algorithm, alg::ReadWdrcAll), hex("06"));
-        const QByteArray gains = con.read(Algorithm, alg::ReadWdrcGain);
-        QCOMPARE(con.ask(Algorithm, alg::WriteWdrcGain, hex("01 01 01 01")), hex("04"));
-        QCOMPARE(con.read(Algorithm, alg::ReadWdrcGain), gains);
+        con.dev.forceResult(Algorithm, algo::ReadWdrcAll, 0x06);
+        con.dev.forceResult(Algorithm, algo::WriteWdrcGain, 0x04);
+        QCOMPARE(con.ask(Algorithm, algo::ReadWdrcAll), hex("06"));
+        const QByteArray gains = con.read(Algorithm, algo::ReadWdrcGain);
+        QCOMPARE(con.ask(Algorithm, algo::WriteWdrcGain, hex("01 01 01 01")), hex("04"));
+        QCOMPARE(con.read(Algorithm, algo::ReadWdrcGain), gains);
         con.dev.clearForcedResults();
-        QCOMPARE(con.ask(Algorithm, alg::ReadWdrcAll).size(), 233);
+        QCOMPARE(con.ask(Algorithm, algo::ReadWdrcAll).size(), 233);
     }
 
     void stateSurvivesARestart()
     {
         Console &con = fresh(withChannels(12));
-        QCOMPARE(con.result(Config, config::WritePickup, hex("fd 0c 00 80")), uchar(0));
-        QCOMPARE(con.result(Config, config::WriteVolumeKey, hex("0a 03 01 00 00 00 00 00")), uchar(0));
+        QCOMPARE(con.result(Config, cfg::WritePickup, hex("fd 0c 00 80")), uchar(0));
+        QCOMPARE(con.result(Config, cfg::WriteVolumeKey, hex("0a 03 01 00 00 00 00 00")), uchar(0));
         QCOMPARE(con.result(Control, control::SelectParamSet, hex("02")), uchar(0));
-        QCOMPARE(con.result(Algorithm, alg::WriteWdrcCr, algo::buildWdrcCrPayload(QVector<algo::WdrcChannel>(12, {30, 60, 2.5f, 100}))), uchar(0));
-        QCOMPARE(con.result(Algorithm, alg::WriteEq, hex("f1 f2 f3")), uchar(0));
+        QCOMPARE(con.result(Algorithm, algo::WriteWdrcCr, algo::buildWdrcCrPayload(QVector<algo::WdrcChannel>(12, {30, 60, 2.5f, 100}))), uchar(0));
+        QCOMPARE(con.result(Algorithm, algo::WriteEq, hex("f1 f2 f3")), uchar(0));
         QCOMPARE(con.result(Update, update::FlashWrite, u32(0x7FF000) + u32(3) + hex("aa bb cc")), uchar(0));
         QCOMPARE(con.result(Update, update::SetInitialPassword, QByteArray("Keep1234") + char(1)), uchar(0));
         const QByteArray body = modeBody(12, 25, -9, 1, 2, -3);
@@ -1142,16 +1142,16 @@ private slots:
         QString error;
         QVERIFY2(next.dev.restoreState(QJsonDocument::fromJson(json).object(), &error), qPrintable(error));
         QCOMPARE(next.dev.saveState(), saved);
-        QCOMPARE(next.read(Algorithm, alg::ReadChannelCount), hex("0c"));
-        QCOMPARE(next.read(Config, config::ReadPickup), hex("fd 0c 00 80"));
+        QCOMPARE(next.read(Algorithm, algo::ReadChannelCount), hex("0c"));
+        QCOMPARE(next.read(Config, cfg::ReadPickup), hex("fd 0c 00 80"));
         QCOMPARE(next.read(Control, control::ReadParamSet), hex("02"));
-        QCOMPARE(next.read(Algorithm, alg::ReadWdrcCr).left(4).toHex(), QByteArray("00002040"));
-        QCOMPARE(next.read(Algorithm, alg::ReadEq).left(3), hex("f1 f2 f3"));
+        QCOMPARE(next.read(Algorithm, algo::ReadWdrcCr).left(4).toHex(), QByteArray("00002040"));
+        QCOMPARE(next.read(Algorithm, algo::ReadEq).left(3), hex("f1 f2 f3"));
         QCOMPARE(next.read(Update, update::FlashRead, u32(0x7FF000) + u32(3)), hex("aa bb cc"));
         QCOMPARE(readBack(next, update::ModeReadBackStart, update::ModeReadBackData, 3), header + body);
         // Power-on values and no permission: the password is still needed.
         QCOMPARE(next.read(Control, control::ReadVolume), hex("fa fa"));
-        QCOMPARE(next.result(Config, config::WritePickup, hex("00 00 00 00")), uchar(0x07));
+        QCOMPARE(next.result(Config, cfg::WritePickup, hex("00 00 00 00")), uchar(0x07));
         QCOMPARE(next.result(Update, update::ObtainPermission, QByteArray("Keep1234") + char(1)), uchar(0));
     }
 
@@ -1188,7 +1188,7 @@ private slots:
             inner[parts[1]] = value;
             state[parts[0]] = inner;
         }
-        QCOMPARE(con.result(Config, config::WritePlayback, hex("01 02")), uchar(0));
+        QCOMPARE(con.result(Config, cfg::WritePlayback, hex("01 02")), uchar(0));
         const QByteArray before = con.snapshot();
         QString error;
         QVERIFY(!con.dev.restoreState(state, &error));

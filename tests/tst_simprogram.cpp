@@ -157,11 +157,11 @@ private slots:
         startSim(sim, args);
         Client client(sim.path);
         QVERIFY2(client.open(), qPrintable(client.port.errorString()));
-        const quint16 seq = client.send(Algorithm, alg::ReadChannelCount);
+        const quint16 seq = client.send(Algorithm, algo::ReadChannelCount);
         QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), 1, 5000);
         const Answer &a = client.answers.first();
         QCOMPARE(int(a.cmd), int(Algorithm));
-        QCOMPARE(int(a.sub), int(alg::ReadChannelCount));
+        QCOMPARE(int(a.sub), int(algo::ReadChannelCount));
         QCOMPARE(a.seq, quint16(seq + 1));
         QCOMPARE(a.payload.toHex(), channelAnswer.toHex());
         if (args.contains(QLatin1String("--trace"))) {
@@ -185,7 +185,7 @@ private slots:
         const int rounds = 20;
         for (int i = 0; i < rounds; ++i) {
             const qint64 sentNs = client.clock.nsecsElapsed();
-            client.send(Algorithm, alg::ReadWdrcAll);
+            client.send(Algorithm, algo::ReadWdrcAll);
             QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), i + 1, 5000);
             const qint64 ns = client.answers.last().atNs - sentNs;
             QVERIFY2(ns >= lineTimeNs(255), qPrintable(QStringLiteral("answer %1 after %2 ns").arg(i).arg(ns)));
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(first.open());
         first.send(Update, update::SetInitialPassword, QByteArray("Inst4ll1") + char(1));
         first.send(Update, update::ObtainPermission, QByteArray("Inst4ll1") + char(1));
-        first.send(Config, config::WritePickup, hex("01 02 03 04"));
+        first.send(Config, cfg::WritePickup, hex("01 02 03 04"));
         QTRY_COMPARE_WITH_TIMEOUT(first.answers.size(), 3, 5000);
         for (const Answer &a : first.answers)
             QCOMPARE(a.payload, hex("00"));
@@ -253,8 +253,8 @@ private slots:
         for (int round = 0; round < 3; ++round) {
             Client again(sim.path);
             QVERIFY2(again.open(), qPrintable(again.port.errorString()));
-            again.send(Config, config::WritePickup, hex("05 06 07 08"));
-            again.send(Config, config::ReadPickup);
+            again.send(Config, cfg::WritePickup, hex("05 06 07 08"));
+            again.send(Config, cfg::ReadPickup);
             QTRY_COMPARE_WITH_TIMEOUT(again.answers.size(), 2, 5000);
             QCOMPARE(again.answers[0].payload, hex("07"));
             QCOMPARE(again.answers[1].payload, hex("00 01 02 03 04"));
@@ -307,8 +307,8 @@ private slots:
             startSim(sim, {"--state", state, "--channels", "12"});
             Client client(sim.path);
             QVERIFY(client.open());
-            client.send(Config, config::WritePickup, hex("fd 0c 00 80"));
-            client.send(Algorithm, alg::WriteWdrcGain, QByteArray(12, char(17)));
+            client.send(Config, cfg::WritePickup, hex("fd 0c 00 80"));
+            client.send(Algorithm, algo::WriteWdrcGain, QByteArray(12, char(17)));
             QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), 2, 5000);
             QCOMPARE(client.answers[0].payload, hex("00"));
             QCOMPARE(client.answers[1].payload, hex("00"));
@@ -324,9 +324,9 @@ private slots:
             startSim(sim, {"--state", state});
             Client client(sim.path);
             QVERIFY(client.open());
-            client.send(Config, config::ReadPickup);
-            client.send(Algorithm, alg::ReadChannelCount);
-            client.send(Algorithm, alg::ReadWdrcGain);
+            client.send(Config, cfg::ReadPickup);
+            client.send(Algorithm, algo::ReadChannelCount);
+            client.send(Algorithm, algo::ReadWdrcGain);
             QTRY_COMPARE_WITH_TIMEOUT(client.answers.size(), 3, 5000);
             QCOMPARE(client.answers[0].payload, hex("00 fd 0c 00 80"));
             QCOMPARE(client.answers[1].payload, hex("00 0c"));
@@ -363,8 +363,8 @@ private slots:
         Client client(sim.path);
         QVERIFY(client.open());
         const qint64 sentNs = client.clock.nsecsElapsed();
-        client.send(Algorithm, alg::ReadWdrcAll);            // 1: forced 0x06
-        client.send(Config, config::ReadAudioCompensation);  // 2: old firmware
+        client.send(Algorithm, algo::ReadWdrcAll);            // 1: forced 0x06
+        client.send(Config, cfg::ReadAudioCompensation);  // 2: old firmware
         client.send(Control, control::ReadVolume);           // 3: dropped
         const quint16 fourth = client.send(Control, control::ReadMute); // 4: wrong sequence
         client.send(Control, control::ReadListeningMode);    // 5: fine, but late

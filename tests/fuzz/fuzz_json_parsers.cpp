@@ -15,7 +15,7 @@
 #include "core/channelrange.h"
 #include "core/file_header.h"
 #include "core/filehead_defaults.h"
-#include "core/settings_file.h"
+#include "panels/settings_file.h"
 #include "sim/device.h"
 #include "sim/state_file.h"
 

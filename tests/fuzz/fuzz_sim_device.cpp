@@ -57,32 +57,32 @@ void checkReadable(uchar c, uchar sub, const QByteArray &answer, int channels)
     switch (c) {
     case Config:
         switch (sub) {
-        case config::ReadVolumeOperation: FUZZ_CHECK(cfg::decodeVolumeOperationAnswer(a)); break;
-        case config::ReadVolumeKey: FUZZ_CHECK(cfg::decodeVolumeKeyAnswer(a)); break;
-        case config::ReadKnob: FUZZ_CHECK(cfg::decodeKnobAnswer(a)); break;
-        case config::ReadPickup: FUZZ_CHECK(cfg::decodePickupAnswer(a)); break;
-        case config::ReadPlayback: FUZZ_CHECK(cfg::decodePlaybackAnswer(a)); break;
-        case config::ReadDeviceModel: FUZZ_CHECK(calib::decodeModelAnswer(a)); break;
-        case config::ReadParamSetCount: FUZZ_CHECK(cfg::decodeParamSetCountAnswer(a)); break;
-        case config::ReadAudioCompensation: FUZZ_CHECK(cfg::decodeAudioCompensationAnswer(a)); break;
+        case cfg::ReadVolumeOperation: FUZZ_CHECK(cfg::decodeVolumeOperationAnswer(a)); break;
+        case cfg::ReadVolumeKey: FUZZ_CHECK(cfg::decodeVolumeKeyAnswer(a)); break;
+        case cfg::ReadKnob: FUZZ_CHECK(cfg::decodeKnobAnswer(a)); break;
+        case cfg::ReadPickup: FUZZ_CHECK(cfg::decodePickupAnswer(a)); break;
+        case cfg::ReadPlayback: FUZZ_CHECK(cfg::decodePlaybackAnswer(a)); break;
+        case cfg::ReadDeviceModel: FUZZ_CHECK(calib::decodeModelAnswer(a)); break;
+        case cfg::ReadParamSetCount: FUZZ_CHECK(cfg::decodeParamSetCountAnswer(a)); break;
+        case cfg::ReadAudioCompensation: FUZZ_CHECK(cfg::decodeAudioCompensationAnswer(a)); break;
         }
         break;
     case Algorithm:
         switch (sub) {
-        case alg::ReadChannelCount: {
+        case algo::ReadChannelCount: {
             const std::optional<int> n = algo::decodeWdrcChannelCount(body);
             FUZZ_CHECK(n && *n == channels);
             break;
         }
-        case alg::ReadWdrcAll: FUZZ_CHECK(algo::decodeWdrcAllBlock(body)); break;
-        case alg::ReadWdrcCt:
-        case alg::ReadWdrcGain:
-        case alg::ReadWdrcMpo: FUZZ_CHECK(algo::decodeWdrcBytePayload(body, channels).size() == channels); break;
-        case alg::ReadWdrcCr: FUZZ_CHECK(algo::decodeWdrcCrPayload(body, channels).size() == channels); break;
-        case alg::ReadWdrcTimes: FUZZ_CHECK(algo::decodeWdrcTimesPayload(body)); break;
-        case alg::ReadNr: FUZZ_CHECK(algo::decodeNrPayload(body)); break;
-        case alg::ReadNli: FUZZ_CHECK(algo::decodeNliPayload(body)); break;
-        case alg::ReadEq: FUZZ_CHECK(body.size() == VirtualHearingAid::kEqBands); break;
+        case algo::ReadWdrcAll: FUZZ_CHECK(algo::decodeWdrcAllBlock(body)); break;
+        case algo::ReadWdrcCt:
+        case algo::ReadWdrcGain:
+        case algo::ReadWdrcMpo: FUZZ_CHECK(algo::decodeWdrcBytePayload(body, channels).size() == channels); break;
+        case algo::ReadWdrcCr: FUZZ_CHECK(algo::decodeWdrcCrPayload(body, channels).size() == channels); break;
+        case algo::ReadWdrcTimes: FUZZ_CHECK(algo::decodeWdrcTimesPayload(body)); break;
+        case algo::ReadNr: FUZZ_CHECK(algo::decodeNrPayload(body)); break;
+        case algo::ReadNli: FUZZ_CHECK(algo::decodeNliPayload(body)); break;
+        case algo::ReadEq: FUZZ_CHECK(body.size() == VirtualHearingAid::kEqBands); break;
         }
         break;
     case Update:

@@ -78,7 +78,7 @@ void frameReceiver()
 {
     const QByteArray request = hex("2a0b000001030000895023");
     const QByteArray response = hex("2a0e00000103010000050782a823");
-    const QByteArray data = frame::build(cmd::Update, cmd::update::ConfigFileData, 7,
+    const QByteArray data = frame::build(cmd::Update, update::ConfigFileData, 7,
                                          xfer::dataPayload(filled(600, 0x5A), 0));
     QByteArray flagged = response;
     flagged.insert(3, hex("0507")); // header flag bytes other than 0/1 are skipped
@@ -95,7 +95,7 @@ void frameReceiver()
     add("frame_receiver", "length_11_dropped", u8(6) + hex("2a0b00") + response);
     add("frame_receiver", "flag_skipped", u8(7) + flagged);
     add("frame_receiver", "data_frame", u8(8) + data + response);
-    add("frame_receiver", "short_request", u8(9) + frame::build(cmd::Control, cmd::control::ReadVolume, 0xFFFE, {}));
+    add("frame_receiver", "short_request", u8(9) + frame::build(cmd::Control, control::ReadVolume, 0xFFFE, {}));
     add("frame_receiver", "extension", u8(10) + extension + response);
     add("frame_receiver", "truncated", u8(11) + data.left(300) + request);
 }
@@ -118,15 +118,15 @@ void simDevice()
 {
     using namespace cmd;
     QByteArray reads;
-    for (uchar s : {config::ReadVolumeOperation, config::ReadVolumeKey, config::ReadKnob, config::ReadPickup,
-                    config::ReadPlayback, config::ReadDeviceModel, config::ReadParamSetCount,
-                    config::ReadAudioCompensation})
+    for (uchar s : {cfg::ReadVolumeOperation, cfg::ReadVolumeKey, cfg::ReadKnob, cfg::ReadPickup,
+                    cfg::ReadPlayback, cfg::ReadDeviceModel, cfg::ReadParamSetCount,
+                    cfg::ReadAudioCompensation})
         reads += req(Config, s, {});
     for (uchar s : {control::ReadVolume, control::ReadMute, control::ReadParamSet, control::ReadListeningMode,
                     control::ReadAlgSwitches})
         reads += req(Control, s, {});
-    for (uchar s : {alg::ReadChannelCount, alg::ReadWdrcAll, alg::ReadWdrcCt, alg::ReadWdrcCr, alg::ReadWdrcGain,
-                    alg::ReadWdrcMpo, alg::ReadWdrcTimes, alg::ReadNr, alg::ReadNli, alg::ReadEq})
+    for (uchar s : {algo::ReadChannelCount, algo::ReadWdrcAll, algo::ReadWdrcCt, algo::ReadWdrcCr, algo::ReadWdrcGain,
+                    algo::ReadWdrcMpo, algo::ReadWdrcTimes, algo::ReadNr, algo::ReadNli, algo::ReadEq})
         reads += req(Algorithm, s, {});
     reads += req(Update, update::ReadFirmwareHeader, u8(0));
     add("sim_device", "startup_reads", u8(4) + reads);
@@ -136,41 +136,41 @@ void simDevice()
     control += req(Control, control::VolumeUp, u8(3)) + req(Control, control::VolumeDown, u8(1));
     control += req(Control, control::SetMute, u8(2)) + req(Control, control::SelectParamSet, u8(2));
     control += req(Control, control::SetListeningMode, u8(1)) + req(Control, control::SetAlgSwitches, hex("0317"));
-    control += req(Control, control::PlayPureTone, filled(ops::tone::kPayloadSize, 1)) + reads;
+    control += req(Control, control::PlayPureTone, filled(control::tone::kPayloadSize, 1)) + reads;
     add("sim_device", "control", u8(0) + control);
 
     QByteArray config;
-    config += req(Config, config::WriteVolumeOperation, u8(1));
-    config += req(Config, config::WriteVolumeKey, cfg::volumeKeyPayload({8, 2, 1}));
-    config += req(Config, config::WriteKnob, cfg::knobPayload({200, 1}));
-    config += req(Config, config::WritePickup, cfg::pickupBlock({-10, 12, 0, -128}));
-    config += req(Config, config::WritePlayback, cfg::playbackBlock({-3, 127}));
-    config += reqSized(Config, config::WriteDeviceModel, 1, filled(320, 0x41));
-    config += req(Config, config::WriteParamSetCount, u8(3));
-    config += req(Config, config::WriteAudioCompensation, cfg::audioCompensationBlock({18, 30, true}));
+    config += req(Config, cfg::WriteVolumeOperation, u8(1));
+    config += req(Config, cfg::WriteVolumeKey, cfg::volumeKeyPayload({8, 2, 1}));
+    config += req(Config, cfg::WriteKnob, cfg::knobPayload({200, 1}));
+    config += req(Config, cfg::WritePickup, cfg::pickupBlock({-10, 12, 0, -128}));
+    config += req(Config, cfg::WritePlayback, cfg::playbackBlock({-3, 127}));
+    config += reqSized(Config, cfg::WriteDeviceModel, 1, filled(320, 0x41));
+    config += req(Config, cfg::WriteParamSetCount, u8(3));
+    config += req(Config, cfg::WriteAudioCompensation, cfg::audioCompensationBlock({18, 30, true}));
     add("sim_device", "config_writes", u8(2) + config + reads);
 
     QVector<algo::WdrcChannel> channels(16);
     for (int k = 0; k < channels.size(); ++k)
         channels[k] = channel(10 + k, 50 + k, 1.5f, 100 + k);
     QByteArray alg;
-    alg += reqSized(Algorithm, alg::WriteWdrcAll, 0, algo::buildWdrcAllBlock(channels, {25, 1200}));
-    alg += req(Algorithm, alg::WriteWdrcCt, algo::buildWdrcCtPayload(channels));
-    alg += req(Algorithm, alg::WriteWdrcCr, algo::buildWdrcCrPayload(channels));
-    alg += req(Algorithm, alg::WriteWdrcGain, algo::buildWdrcGainPayload(channels));
-    alg += req(Algorithm, alg::WriteWdrcMpo, algo::buildWdrcMpoPayload(channels));
-    alg += req(Algorithm, alg::WriteWdrcTimes, algo::buildWdrcTimesPayload({25, 1200}));
-    alg += req(Algorithm, alg::WriteNr, algo::buildNrPayload(-12));
-    alg += req(Algorithm, alg::WriteNli, algo::buildNliPayload(-5, 10));
-    alg += req(Algorithm, alg::WriteEq, algo::buildEqPayload(QVector<int>(64, -3)));
+    alg += reqSized(Algorithm, algo::WriteWdrcAll, 0, algo::buildWdrcAllBlock(channels, {25, 1200}));
+    alg += req(Algorithm, algo::WriteWdrcCt, algo::buildWdrcCtPayload(channels));
+    alg += req(Algorithm, algo::WriteWdrcCr, algo::buildWdrcCrPayload(channels));
+    alg += req(Algorithm, algo::WriteWdrcGain, algo::buildWdrcGainPayload(channels));
+    alg += req(Algorithm, algo::WriteWdrcMpo, algo::buildWdrcMpoPayload(channels));
+    alg += req(Algorithm, algo::WriteWdrcTimes, algo::buildWdrcTimesPayload({25, 1200}));
+    alg += req(Algorithm, algo::WriteNr, algo::buildNrPayload(-12));
+    alg += req(Algorithm, algo::WriteNli, algo::buildNliPayload(-5, 10));
+    alg += req(Algorithm, algo::WriteEq, algo::buildEqPayload(QVector<int>(64, -3)));
     add("sim_device", "algorithm_writes", u8(4) + alg + reads);
 
     const QByteArray pw1 = "abcd1234", pw2 = "Zz990011";
     QByteArray access;
     access += req(Update, update::SetInitialPassword, pw1 + u8(1));
-    access += req(Config, config::WriteVolumeOperation, u8(0)); // refused: no permission
+    access += req(Config, cfg::WriteVolumeOperation, u8(0)); // refused: no permission
     access += req(Update, update::ObtainPermission, pw1 + u8(1));
-    access += req(Config, config::WriteVolumeOperation, u8(0));
+    access += req(Config, cfg::WriteVolumeOperation, u8(0));
     access += req(Update, update::ChangePassword, pw1 + pw2 + u8(1));
     access += u8(12); // the line closes: permissions are gone
     access += req(Update, update::ObtainPermission, pw2 + u8(1));
@@ -239,8 +239,8 @@ void deviceAnswers()
     add("device_answers", "volume_block", ans(32 + 3, 0, volumeBlock({}) ));
     add("device_answers", "audio_block", ans(32 + 4, 0, audioCompensationBlock({6, 12, false})));
     add("device_answers", "volume_key_payload", ans(32 + 1, 0, volumeKeyPayload({32, 16, 0})));
-    add("device_answers", "control_volume", ans(64, cmd::control::ReadVolume, hex("000507")));
-    add("device_answers", "control_refused", ans(64, cmd::control::ReadMute, hex("07")));
+    add("device_answers", "control_volume", ans(64, control::ReadVolume, hex("000507")));
+    add("device_answers", "control_refused", ans(64, control::ReadMute, hex("07")));
     QVector<algo::WdrcChannel> channels(32);
     for (int k = 0; k < channels.size(); ++k)
         channels[k] = channel(10 + k, 50, 1.0f + 0.1f * (k % 30), 100);
@@ -360,7 +360,7 @@ void jsonParsers()
     send(Update, update::SetInitialPassword, QByteArray("abcd1234") + u8(0));
     send(Update, update::ObtainPermission, QByteArray("abcd1234") + u8(0));
     send(Update, update::FlashWrite, flash_u32(0x2000) + flash_u32(8) + filled(8, 0x11));
-    send(Algorithm, alg::WriteNr, algo::buildNrPayload(-9));
+    send(Algorithm, algo::WriteNr, algo::buildNrPayload(-9));
     QByteArray body = filled(512, 0);
     body.replace(0, 6, hex("010802010a00"));
     body[332] = 2;

@@ -116,7 +116,7 @@ public:
             return false;
         const bool done = QTest::qWaitFor(
             [this] {
-                return !peer->requestsFor(cmd::Config, cmd::config::ReadAudioCompensation).isEmpty()
+                return !peer->requestsFor(cmd::Config, cfg::ReadAudioCompensation).isEmpty()
                     && status() == guitest::kSuccess;
             },
             10000);

@@ -66,16 +66,16 @@ inline QVector<StartupRead> startupFrames()
 {
     using namespace cmd;
     return {
-        {Algorithm, alg::ReadChannelCount}, {Control, control::ReadListeningMode},
+        {Algorithm, algo::ReadChannelCount}, {Control, control::ReadListeningMode},
         {Control, control::ReadAlgSwitches}, {Control, control::ReadVolume},
-        {Control, control::ReadMute}, {Algorithm, alg::ReadNli},
-        {Control, control::ReadParamSet}, {Algorithm, alg::ReadChannelCount},
-        {Algorithm, alg::ReadChannelCount}, {Algorithm, alg::ReadWdrcAll},
-        {Algorithm, alg::ReadNr}, {Algorithm, alg::ReadEq},
-        {Config, config::ReadVolumeOperation}, {Config, config::ReadVolumeKey},
-        {Config, config::ReadKnob}, {Config, config::ReadPickup},
-        {Config, config::ReadPlayback}, {Config, config::ReadDeviceModel},
-        {Config, config::ReadParamSetCount}, {Config, config::ReadAudioCompensation},
+        {Control, control::ReadMute}, {Algorithm, algo::ReadNli},
+        {Control, control::ReadParamSet}, {Algorithm, algo::ReadChannelCount},
+        {Algorithm, algo::ReadChannelCount}, {Algorithm, algo::ReadWdrcAll},
+        {Algorithm, algo::ReadNr}, {Algorithm, algo::ReadEq},
+        {Config, cfg::ReadVolumeOperation}, {Config, cfg::ReadVolumeKey},
+        {Config, cfg::ReadKnob}, {Config, cfg::ReadPickup},
+        {Config, cfg::ReadPlayback}, {Config, cfg::ReadDeviceModel},
+        {Config, cfg::ReadParamSetCount}, {Config, cfg::ReadAudioCompensation},
     };
 }
 

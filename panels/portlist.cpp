@@ -1,4 +1,4 @@
-#include "core/portlist.h"
+#include "panels/portlist.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "core/syncedit.h"
+#include "panels/syncedit.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/editornames.h"
+#include "panels/editornames.h"
 
 namespace algo {
 
