@@ -139,12 +139,16 @@ QVector<QByteArray> readPayloads(quint32 address, quint32 length)
     QVector<QByteArray> out;
     const int n = chunkCount(length);
     out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const quint64 offset = quint64(i) * kChunkSize;
-        const quint32 size = quint32(qMin<quint64>(kChunkSize, length - offset));
-        out.append(u32le(quint32(address + offset)) + u32le(size));
-    }
+    for (int i = 0; i < n; ++i)
+        out.append(readPayload(address, length, i));
     return out;
+}
+
+QByteArray readPayload(quint32 address, quint32 length, int chunk)
+{
+    const quint64 offset = quint64(chunk) * kChunkSize;
+    const quint32 size = quint32(qMin<quint64>(kChunkSize, length - offset));
+    return u32le(quint32(address + offset)) + u32le(size);
 }
 
 QVector<QByteArray> writePayloads(quint32 address, const QByteArray &data)
@@ -184,18 +188,33 @@ QByteArray copyPayload(quint32 source, quint32 destination, quint32 length)
 
 Operation readOperation(const QString &addressText, const QString &lengthText)
 {
-    const auto length = parseLength(lengthText);
-    if (!length)
-        return refused(readLengthMessage());
-    const auto address = parseAddress(addressText);
-    if (!address)
-        return refused(addressMessage());
-    if (!rangeFits(*address, *length))
-        return refused(readLengthMessage());
+    const ReadRange range = readRange(addressText, lengthText, kAddressSpace);
+    if (!range.ok())
+        return refused(range.error);
     Operation op;
-    op.payloads = readPayloads(*address, *length);
-    op.total = *length;
+    op.payloads = readPayloads(range.address, range.length);
+    op.total = range.length;
     return op;
+}
+
+ReadRange readRange(const QString &addressText, const QString &lengthText, quint64 flashSize)
+{
+    ReadRange out;
+    const auto length = parseLength(lengthText);
+    const auto address = parseAddress(addressText);
+    if (!length)
+        out.error = readLengthMessage();
+    else if (!address)
+        out.error = addressMessage();
+    else if (!rangeFits(*address, *length))
+        out.error = readLengthMessage();
+    else if (quint64(*address) + *length > flashSize)
+        out.error = beyondFlashMessage(*address, *length, flashSize);
+    if (!out.ok())
+        return out;
+    out.address = *address;
+    out.length = *length;
+    return out;
 }
 
 Operation eraseOperation(int typeIndex, const QString &addressText)
@@ -311,6 +330,33 @@ QString spacedHex(const QByteArray &bytes)
     return s;
 }
 
+QString dumpLines(quint32 address, const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const int lines = (bytes.size() + kDumpLineBytes - 1) / kDumpLineBytes;
+    QString s;
+    // Address, two blanks, three characters per byte less the last blank, a
+    // line break.
+    s.reserve(lines * (8 + 2 + 3 * kDumpLineBytes));
+    for (int line = 0; line < lines; ++line) {
+        if (line > 0)
+            s += QLatin1Char('\n');
+        const quint32 at = address + quint32(line * kDumpLineBytes);
+        for (int shift = 28; shift >= 0; shift -= 4)
+            s += QLatin1Char(digits[(at >> shift) & 0x0F]);
+        s += QLatin1String("  ");
+        const int end = qMin(bytes.size(), (line + 1) * kDumpLineBytes);
+        for (int i = line * kDumpLineBytes; i < end; ++i) {
+            if (i > line * kDumpLineBytes)
+                s += QLatin1Char(' ');
+            const uchar b = uchar(bytes.at(i));
+            s += QLatin1Char(digits[b >> 4]);
+            s += QLatin1Char(digits[b & 0x0F]);
+        }
+    }
+    return s;
+}
+
 std::optional<QByteArray> bytesOfSpacedHex(const QString &text)
 {
     QByteArray out;
@@ -375,6 +421,20 @@ QString text(const char *source)
 } // namespace
 
 QString readLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先输入Flash读取的长度")); }
+QString beyondFlashMessage(quint32 address, quint32 length, quint64 flashSize)
+{
+    // As the address fields show an address: four pairs, most significant first.
+    const auto field = [](quint64 v) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg((v >> 24) & 0xFF, 2, 16, QLatin1Char('0'))
+            .arg((v >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+            .arg((v >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+            .arg(v & 0xFF, 2, 16, QLatin1Char('0'))
+            .toUpper();
+    };
+    return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash读取范围%1 – %2（%3字节）超出设备的Flash，Flash只到%4"))
+        .arg(field(address), field(quint64(address) + length - 1), QString::number(length), field(flashSize - 1));
+}
 QString addressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的地址参数")); }
 QString verifyAddressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的地址参数")); }
 QString verifyLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的长度参数")); }

@@ -59,6 +59,9 @@ int chunkCount(quint64 total);
 
 // Address and length of each read frame of a read of `length` bytes.
 QVector<QByteArray> readPayloads(quint32 address, quint32 length);
+// The read frame for chunk `chunk` (from 0) of that read: what readPayloads
+// holds at that index, built when the frame is about to be asked for.
+QByteArray readPayload(quint32 address, quint32 length, int chunk);
 // Address, length and bytes of each write frame.
 QVector<QByteArray> writePayloads(quint32 address, const QByteArray &data);
 // Type, then the address; a chip erase sends four 0 bytes instead.
@@ -80,6 +83,18 @@ struct Operation
 };
 
 Operation readOperation(const QString &addressText, const QString &lengthText);
+// The range of a read, checked as readOperation checks it, and against the
+// device's flash: a range that runs past `flashSize` bytes is refused with a
+// message that names it. No frame is built: a read asks for its chunks as it
+// goes (readPayload).
+struct ReadRange
+{
+    QString error;
+    quint32 address = 0;
+    quint32 length = 0;
+    bool ok() const { return error.isEmpty(); }
+};
+ReadRange readRange(const QString &addressText, const QString &lengthText, quint64 flashSize);
 // `typeIndex` is the index of the erase type box (0 chip, 1 block, 2 sector).
 Operation eraseOperation(int typeIndex, const QString &addressText);
 Operation verifyOperation(const QString &addressText, const QString &lengthText);
@@ -100,6 +115,13 @@ int pieceCount(const QString &hexText);
 // The data bytes of a read answer (payload after the result code) as the
 // window shows them: "0A 1B " — a blank after every byte.
 QString spacedHex(const QByteArray &bytes);
+// The hex view of bytes read from `address` on: one line per 16 bytes (the
+// last line holds the rest), each the address of its first byte as eight hex
+// digits, two blanks, then the bytes as upper-case hex pairs with single
+// blanks ("00001000  0A 1B 2C"). Lines are joined by '\n', with none after
+// the last. Addresses past FFFFFFFF wrap, as the device's do.
+constexpr int kDumpLineBytes = 16;
+QString dumpLines(quint32 address, const QByteArray &bytes);
 // The reverse of spacedHex: pairs separated by white space. nullopt when a
 // piece is not two hex digits.
 std::optional<QByteArray> bytesOfSpacedHex(const QString &text);
@@ -125,6 +147,9 @@ TextParse parseTextFile(const QByteArray &content);
 // ---- messages -------------------------------------------------------------------------
 
 QString readLengthMessage();    // "请先输入Flash读取的长度"
+// A read that runs past the end of the device's flash, naming the range asked
+// for and where the flash ends.
+QString beyondFlashMessage(quint32 address, quint32 length, quint64 flashSize);
 QString addressMessage();       // "请输入正确的地址参数" (read, erase, write)
 QString verifyAddressMessage(); // "请输入正确的flash校验的地址参数"
 QString verifyLengthMessage();  // "请输入正确的flash校验的长度参数"

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QScopedValueRollback>
@@ -552,10 +553,11 @@ void SerialWork::route(const ReceivedFrame &f, const QByteArray &answeredFrame, 
         break;
     case routing::Target::Flash:
         if (f.subCmd == update::FlashRead) {
-            if (m_flashReadDest == 1)
-                emit signalFlashData(routing::spacedHex(p), 2);
-            else if (m_flashReadDest == 2)
-                emit signalFlashData(routing::spacedHex(p), 3);
+            // The read's own handler takes the bytes; the text is made only
+            // for a receiver of this signal, not for each chunk regardless.
+            static const QMetaMethod flashData = QMetaMethod::fromSignal(&SerialWork::signalFlashData);
+            if ((m_flashReadDest == 1 || m_flashReadDest == 2) && isSignalConnected(flashData))
+                emit signalFlashData(routing::spacedHex(p), m_flashReadDest == 1 ? 2 : 3);
             emit signalCMDWriteFinshed(p.size() - 1, 0);
         } else if (f.subCmd == update::FlashVerify) {
             emit signalFlashData(tr("结果： 0x") + routing::compactReversedHex(p), 4);

@@ -1,6 +1,7 @@
 #include "flash_panel.h"
 
 #include "core/atomic_file.h"
+#include "core/device_limits.h"
 #include "core/regular_file.h"
 #include "panels/settings_file.h"
 
@@ -18,13 +19,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <climits>
+#include <utility>
 
 using namespace cmd;
 
@@ -65,7 +67,6 @@ FlashPanel::FlashPanel(DeviceSession *session, const Widgets &w, QObject *parent
     }
     connect(m_w.protect, &SwitchButton::checkedChanged, this, &FlashPanel::protectSwitched);
 
-    m_answers.on(Update, update::FlashRead, [this](const QVector<uchar> &p) { answerRead(p); });
     m_answers.on(Update, update::FlashVerify, [this](const QVector<uchar> &p) { showFlashData(flash::verifyResultText(p), 4); });
 
     connect(session, &DeviceSession::queueStopped, this,
@@ -91,58 +92,101 @@ void FlashPanel::regroup(QLineEdit *field)
 
 // ---- reads ------------------------------------------------------------------------
 
-bool FlashPanel::startRead(Destination dest, const flash::Operation &op, Read read)
+std::optional<flash::ReadRange> FlashPanel::readFields()
 {
-    read.dest = dest;
-    read.chunksLeft = op.payloads.size();
-    read.expected = op.total;
-    m_session->setReadBackTotal(progressTotal(op.total));
-    if (dest == ToWindow) {
+    const flash::ReadRange range =
+        flash::readRange(m_w.readAddress->text(), m_w.readLength->text(), quint64(devlimits::kFlashSize));
+    if (!range.ok()) {
+        m_session->showError(range.error);
+        return std::nullopt;
+    }
+    return range;
+}
+
+FlashPanel::Read *FlashPanel::findRead(int id)
+{
+    for (Read &r : m_reads) {
+        if (r.id == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+bool FlashPanel::startRead(Read read)
+{
+    read.id = ++m_lastReadId;
+    read.chunks = flash::chunkCount(read.length);
+    m_session->setReadBackTotal(progressTotal(read.length));
+    if (read.dest == ToWindow) {
         // The window shows the newest read only: what older ones still bring
-        // would land in the cleared field.
+        // would land in the cleared field, and what they have not asked for
+        // yet is not asked for.
         for (Read &r : m_reads) {
             if (r.dest == ToWindow)
                 r.discard = true;
         }
+        m_viewNext = read.address;
     }
     m_session->resetProgress();
-    emit flashReadDestinationChanged(dest);
-    m_reads.enqueue(read);
-    DeviceRequests frames;
-    frames.reserve(op.payloads.size());
-    for (const QByteArray &p : op.payloads)
-        frames.append(m_answers.request(Update, update::FlashRead, p));
-    if (m_session->submit(frames) != 0) {
-        // The port is not open (the worker has said so); any frame queued
-        // before the refusal goes with the port.
+    emit flashReadDestinationChanged(read.dest);
+    m_reads.append(read);
+    if (!askMore(m_reads.last())) {
+        // The port is not open (the worker has said so).
         Read dropped = m_reads.takeLast();
         if (dropped.file)
             dropped.file->cancelWriting();
+        updateAwaiting();
         return false;
     }
     return true;
 }
 
+bool FlashPanel::askMore(Read &read)
+{
+    const int id = read.id;
+    const int n = qMin(kReadWindow - (read.asked - read.answered), read.chunks - read.asked);
+    if (n <= 0 || read.discard)
+        return true;
+    DeviceRequests frames;
+    frames.reserve(n);
+    for (int i = read.asked; i < read.asked + n; ++i)
+        frames.append({Update, update::FlashRead, flash::readPayload(read.address, read.length, i),
+                       [this, id](const QVector<uchar> &p) { answerRead(id, p); }, this});
+    if (m_session->submit(frames) != 0)
+        return false;
+    read.asked += n;
+    updateAwaiting();
+    return true;
+}
+
+void FlashPanel::updateAwaiting()
+{
+    bool more = false;
+    for (const Read &r : qAsConst(m_reads))
+        more = more || (!r.discard && r.asked < r.chunks);
+    m_session->setAwaitingMore(more);
+}
+
 void FlashPanel::readToWindow()
 {
     m_session->setReadBackTotal(0);
-    m_w.readText->clear();
-    const flash::Operation op = flash::readOperation(m_w.readAddress->text(), m_w.readLength->text());
-    if (!op.ok()) {
-        m_session->showError(op.error);
+    clearView();
+    const std::optional<flash::ReadRange> range = readFields();
+    if (!range)
         return;
-    }
-    startRead(ToWindow, op, Read());
+    Read read;
+    read.dest = ToWindow;
+    read.address = range->address;
+    read.length = range->length;
+    startRead(read);
 }
 
 void FlashPanel::readToFile()
 {
     m_session->setReadBackTotal(0);
-    const flash::Operation op = flash::readOperation(m_w.readAddress->text(), m_w.readLength->text());
-    if (!op.ok()) {
-        m_session->showError(op.error);
+    const std::optional<flash::ReadRange> range = readFields();
+    if (!range)
         return;
-    }
     const QString path =
         Dialogs::getSaveFileName(m_w.dialogParent, tr("读取到文件"), m_readDir, kFileFilter);
     if (path.isEmpty())
@@ -154,6 +198,9 @@ void FlashPanel::readToFile()
         return;
     }
     Read read;
+    read.dest = ToFile;
+    read.address = range->address;
+    read.length = range->length;
     read.path = path;
     read.text = format == flash::FileFormat::Text;
     read.file = std::make_shared<QSaveFile>(path);
@@ -162,37 +209,76 @@ void FlashPanel::readToFile()
         m_session->showError(flash::unwritableFileMessage(path, why));
         return;
     }
-    startRead(ToFile, op, read);
+    startRead(read);
 }
 
-void FlashPanel::answerRead(const QVector<uchar> &payload)
+void FlashPanel::answerRead(int id, const QVector<uchar> &payload)
 {
-    if (m_reads.isEmpty()) {
-        qDebug() << "flash read answer without a read under way";
+    Read *read = findRead(id);
+    if (!read) {
+        qDebug() << "flash read answer for a read no longer under way";
         return;
     }
     QByteArray bytes;
-    bytes.reserve(payload.size());
-    for (int i = 1; i < payload.size(); ++i)
-        bytes.append(char(payload.at(i)));
-    if (m_reads.head().dest == ToWindow)
-        showFlashData(flash::spacedHex(bytes), 2);
-    else
-        storeChunk(bytes);
+    if (payload.size() > 1)
+        bytes = QByteArray(reinterpret_cast<const char *>(payload.constData() + 1), payload.size() - 1);
+    takeChunk(*read, bytes);
+}
+
+void FlashPanel::takeChunk(Read &read, const QByteArray &bytes)
+{
+    const int chunk = read.answered++;
+    read.received += quint64(bytes.size());
+    if (read.dest == ToWindow) {
+        if (!read.discard)
+            showRead(read.address + quint32(chunk) * quint32(flash::kChunkSize), bytes);
+    } else {
+        storeChunk(read, bytes);
+    }
+    if (read.answered >= read.chunks || (read.discard && read.answered >= read.asked)) {
+        Read done = read; // `read` goes with its place in the list
+        for (int i = 0; i < m_reads.size(); ++i) {
+            if (m_reads.at(i).id == done.id) {
+                m_reads.removeAt(i);
+                break;
+            }
+        }
+        if (done.dest == ToFile)
+            finishFile(done);
+        updateAwaiting();
+        return;
+    }
+    // Half the window answered: the next half goes, so the worker's queue
+    // does not run dry while the answers are handled here.
+    if (read.asked - read.answered <= kReadWindow / 2 && !askMore(read))
+        abandonReads(QString());
 }
 
 void FlashPanel::showFlashData(const QString &text, int kind)
 {
     switch (kind) {
     case 2:
-        appendToWindow(text);
-        break;
-    case 3:
-        if (const auto bytes = flash::bytesOfSpacedHex(text))
-            storeChunk(*bytes);
-        else
+    case 3: {
+        const auto bytes = flash::bytesOfSpacedHex(text);
+        if (!bytes) {
             qWarning() << "flash read text that is not hex pairs";
+            break;
+        }
+        // The next chunk of the oldest read of its kind; into the view as it
+        // stands when no read into the window is under way.
+        const Destination dest = kind == 2 ? ToWindow : ToFile;
+        for (Read &r : m_reads) {
+            if (r.dest == dest) {
+                takeChunk(r, *bytes);
+                return;
+            }
+        }
+        if (dest == ToWindow)
+            showRead(m_viewNext, *bytes);
+        else
+            qDebug() << "flash read data for a file, but no read into a file is under way";
         break;
+    }
     case 4:
         m_w.verifyResult->setText(text);
         break;
@@ -201,45 +287,47 @@ void FlashPanel::showFlashData(const QString &text, int kind)
     }
 }
 
-void FlashPanel::appendToWindow(const QString &text)
+void FlashPanel::showRead(quint32 address, const QByteArray &bytes)
 {
-    bool show = true;
-    if (!m_reads.isEmpty() && m_reads.head().dest == ToWindow) {
-        Read &read = m_reads.head();
-        show = !read.discard;
-        read.received += quint64(text.size() / 3);
-        if (--read.chunksLeft <= 0)
-            m_reads.dequeue();
-    }
-    if (!show)
+    if (bytes.isEmpty())
         return;
-    QTextCursor end(m_w.readText->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    m_w.readText->moveCursor(QTextCursor::End);
+    if (!m_viewPending.isEmpty())
+        m_viewPending += QLatin1Char('\n');
+    m_viewPending += flash::dumpLines(address, bytes);
+    m_viewNext = address + quint32(bytes.size());
+    if (m_viewFlushQueued)
+        return;
+    // Appended once the answers already waiting have been handled: one
+    // append (and one repaint) per pass of the event loop.
+    m_viewFlushQueued = true;
+    QMetaObject::invokeMethod(this, &FlashPanel::flushView, Qt::QueuedConnection);
 }
 
-void FlashPanel::storeChunk(const QByteArray &bytes)
+void FlashPanel::flushView()
 {
-    if (m_reads.isEmpty() || m_reads.head().dest != ToFile) {
-        qDebug() << "flash read data for a file, but no read into a file is under way";
+    m_viewFlushQueued = false;
+    if (m_viewPending.isEmpty())
         return;
-    }
-    Read &read = m_reads.head();
-    read.received += quint64(bytes.size());
-    if (!read.discard) {
-        const QByteArray out = read.text ? flash::spacedHex(bytes).toLatin1() : bytes;
-        if (read.file->write(out) != out.size()) {
-            // The rest of its chunks are still on the way and are counted
-            // off, so the reads behind it get their own.
-            m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, read.file->errorString())));
-            read.file->cancelWriting();
-            read.discard = true;
-        }
-    }
-    if (--read.chunksLeft <= 0) {
-        Read done = m_reads.dequeue();
-        finishFile(done);
+    m_w.readText->appendPlainText(m_viewPending);
+    m_viewPending.clear();
+}
+
+void FlashPanel::clearView()
+{
+    m_viewPending.clear();
+    m_w.readText->clear();
+}
+
+void FlashPanel::storeChunk(Read &read, const QByteArray &bytes)
+{
+    if (read.discard)
+        return;
+    const QByteArray out = read.text ? flash::spacedHex(bytes).toLatin1() : bytes;
+    if (read.file->write(out) != out.size()) {
+        // Nothing more is asked for; what is under way is counted off.
+        m_session->failAtEnd(Outcome::fileRefused(flash::unwritableFileMessage(read.path, read.file->errorString())));
+        read.file->cancelWriting();
+        read.discard = true;
     }
 }
 
@@ -247,10 +335,10 @@ void FlashPanel::finishFile(Read &read)
 {
     if (read.discard)
         return;
-    if (read.received != read.expected) {
+    if (read.received != read.length) {
         read.file->cancelWriting();
         m_session->failAtEnd(Outcome::badAnswer(
-            flash::readInterruptedMessage(read.path, read.received, read.expected, tr("数据长度不符"))));
+            flash::readInterruptedMessage(read.path, read.received, read.length, tr("数据长度不符"))));
         return;
     }
     QString why;
@@ -264,12 +352,13 @@ void FlashPanel::finishFile(Read &read)
 void FlashPanel::abandonReads(const QString &why)
 {
     QString message;
-    while (!m_reads.isEmpty()) {
-        Read read = m_reads.dequeue();
+    const QVector<Read> reads = std::exchange(m_reads, {});
+    updateAwaiting();
+    for (const Read &read : reads) {
         if (read.dest != ToFile || read.discard)
             continue;
         read.file->cancelWriting();
-        message = flash::readInterruptedMessage(read.path, read.received, read.expected, why);
+        message = flash::readInterruptedMessage(read.path, read.received, read.length, why);
         qInfo().noquote() << message;
     }
     if (!message.isEmpty())

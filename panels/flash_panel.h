@@ -2,11 +2,11 @@
 
 #include <QJsonObject>
 #include <QObject>
-#include <QQueue>
 #include <QString>
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 #include "core/flash_codec.h"
 #include "session/devicesession.h"
@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QSaveFile;
 class QTextEdit;
 class SwitchButton;
@@ -23,12 +24,20 @@ class SwitchButton;
 // typed in the window or a file, erase, verify, copy, and the write
 // protection switch.
 //
-// Read answers come in order, one per chunk asked for, so each read keeps a
-// place in a queue of reads under way and takes exactly its own chunks: a
-// second read started before the first has finished does not mix into it. A
-// read into a file goes into a temporary file beside the chosen one, which
-// replaces it only once every chunk has arrived; a read that stops early
-// says so and leaves the chosen name as it was.
+// A read asks for its chunks as it goes: at most kReadWindow frames of it are
+// queued or on the line at a time, and more are asked for as answers come,
+// so neither the frames nor the time to build them grow with the length
+// asked for. Each frame carries its own read's handler, so a second read
+// started before the first has finished does not mix into it. A range past
+// the end of the device's flash is refused before anything is sent.
+//
+// The window shows what was read as a hex view, one line per 16 bytes with
+// the address of the first; the lines of the answers handled in one pass of
+// the event loop are appended together, and the view lays out only what is
+// on screen, so a long read neither slows down as it grows nor holds up the
+// window. A read into a file goes into a temporary file beside the chosen
+// one, which replaces it only once every chunk has arrived; a read that stops
+// early says so and leaves the chosen name as it was.
 class FlashPanel : public QObject
 {
     Q_OBJECT
@@ -38,7 +47,7 @@ public:
         QWidget *dialogParent = nullptr;
         QLineEdit *readAddress = nullptr;  // FlashReadAddressLE
         QLineEdit *readLength = nullptr;   // FlashReadLenthLE
-        QTextEdit *readText = nullptr;     // FlashReadTE
+        QPlainTextEdit *readText = nullptr; // FlashReadTE
         QLineEdit *eraseAddress = nullptr; // FlashEraseAddressLE
         QComboBox *eraseType = nullptr;    // FlashEraseCombox
         QLineEdit *verifyAddress = nullptr; // FlashVerifyAddressLE
@@ -86,6 +95,9 @@ public:
 
     // Reads whose chunks have not all arrived.
     int readsUnderWay() const { return m_reads.size(); }
+    // Frames of one read queued or on the line at most; more are asked for
+    // once half of them have been answered.
+    static constexpr int kReadWindow = 16;
 
     // The panel's part of the settings file.
     void saveTo(QJsonObject &root) const;
@@ -98,23 +110,41 @@ signals:
 private:
     struct Read
     {
+        int id = 0;
         Destination dest = ToWindow;
-        int chunksLeft = 0;
-        quint64 expected = 0;
+        quint32 address = 0;
+        quint32 length = 0;
+        int chunks = 0;   // frames the whole read takes
+        int asked = 0;    // frames submitted so far
+        int answered = 0; // frames answered so far
         quint64 received = 0;
-        bool discard = false; // a window read overtaken by a newer one
+        // A window read overtaken by a newer one, or a file that could not
+        // be written: asks for nothing more and only counts off what is
+        // still under way.
+        bool discard = false;
         QString path;
         bool text = false; // .txt: hex pairs; else raw bytes
         std::shared_ptr<QSaveFile> file;
     };
 
-    void answerRead(const QVector<uchar> &payload);
-    void appendToWindow(const QString &text);
-    void storeChunk(const QByteArray &bytes);
+    // The range in the read fields, or nothing (the refusal shown).
+    std::optional<flash::ReadRange> readFields();
+    Read *findRead(int id);
+    // The next frames of a read, up to its window.
+    bool askMore(Read &read);
+    // Whether any read still has frames to ask for: until none has, an
+    // empty worker queue is not the end of the operation.
+    void updateAwaiting();
+    void answerRead(int id, const QVector<uchar> &payload);
+    void takeChunk(Read &read, const QByteArray &bytes);
+    void showRead(quint32 address, const QByteArray &bytes);
+    void flushView();
+    void clearView();
+    void storeChunk(Read &read, const QByteArray &bytes);
     void finishFile(Read &read);
     // Every read under way ends here: the worker has dropped its frames.
     void abandonReads(const QString &why);
-    bool startRead(Destination dest, const flash::Operation &op, Read read);
+    bool startRead(Read read);
     void queueWrite(const flash::Operation &op);
     void regroup(QLineEdit *field);
 
@@ -122,7 +152,13 @@ private:
     // The handlers of the reads this panel sends.
     AnswerHandlers m_answers{this};
     Widgets m_w;
-    QQueue<Read> m_reads;
+    QVector<Read> m_reads; // oldest first
+    int m_lastReadId = 0;
+    // Hex lines waiting for the next pass of the event loop, and the address
+    // the view goes on at (for data handed in without a read).
+    QString m_viewPending;
+    bool m_viewFlushQueued = false;
+    quint32 m_viewNext = 0;
     QString m_readDir;
     QString m_writeDir;
 };

@@ -8,7 +8,7 @@
 #include "support/simconsole.h"
 
 #include <QDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace e2e;
@@ -145,7 +145,7 @@ void TestE2eFlash::writeReadVerifyCopyErase()
     QVERIFY(c.clickAndSucceed("FlashCopyBt"));
     c.type(field("FlashReadAddressLE"), QStringLiteral("00020000"));
     QVERIFY(c.clickAndSucceed("FlashReadToUiBt"));
-    QCOMPARE(c.child<QTextEdit>("FlashReadTE")->toPlainText(), flash::spacedHex(data));
+    QTRY_COMPARE(c.child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(0x20000, data));
 
     // The .txt dump written back elsewhere is the same image again.
     fileAnswer = txt;

@@ -213,6 +213,61 @@ private slots:
         QCOMPARE(op.total, error.isEmpty() ? quint64(length.toULongLong()) : quint64(0));
     }
 
+    // The range of a read against a flash of 16 MiB: the field checks as
+    // above, then the end of the flash.
+    void readRangeChecked_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("error");
+        const quint64 size = 16 * 1024 * 1024;
+        QTest::newRow("the whole flash") << "00 00 00 00" << "16777216" << QString();
+        QTest::newRow("up to its last byte") << "00 FF FF FD" << "3" << QString();
+        QTest::newRow("one byte past its end")
+            << "00 FF FF FE" << "3" << QStringLiteral("Flash读取范围00 FF FF FE – 01 00 00 00（3字节）超出设备的Flash，Flash只到00 FF FF FF");
+        QTest::newRow("one byte more than the flash") << "00 00 00 00" << "16777217"
+                                                      << beyondFlashMessage(0, 16777217, size);
+        QTest::newRow("above the flash") << "80 00 00 00" << "2" << beyondFlashMessage(0x80000000u, 2, size);
+        QTest::newRow("the longest length the field takes")
+            << "00 00 00 00" << "4294967295" << beyondFlashMessage(0, 4294967295u, size);
+        // The field checks come first.
+        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << readLengthMessage();
+        QTest::newRow("three pairs") << "00 00 10" << "512" << addressMessage();
+        QTest::newRow("empty length") << "00 00 10 00" << "" << readLengthMessage();
+    }
+    void readRangeChecked()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, length);
+        QFETCH(QString, error);
+        const ReadRange range = readRange(address, length, 16 * 1024 * 1024);
+        QCOMPARE(range.error, error);
+        if (error.isEmpty()) {
+            QCOMPARE(range.address, *parseAddress(address));
+            QCOMPARE(range.length, *parseLength(length));
+        }
+    }
+
+    // A read's frames built one at a time are the frames built all at once.
+    void readPayloadOneAtATime_data()
+    {
+        QTest::addColumn<uint>("address");
+        QTest::addColumn<uint>("length");
+        QTest::newRow("2*512 + 276") << 0x1000u << 1300u;
+        QTest::newRow("one byte") << 0x12345678u << 1u;
+        QTest::newRow("exactly 1024") << 0u << 1024u;
+        QTest::newRow("up to the end of the address space") << 0xFFFFFC00u << 1024u;
+    }
+    void readPayloadOneAtATime()
+    {
+        QFETCH(uint, address);
+        QFETCH(uint, length);
+        const QVector<QByteArray> all = readPayloads(address, length);
+        QCOMPARE(all.size(), chunkCount(length));
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(readPayload(address, length, i), all.at(i));
+    }
+
     void erase_data()
     {
         QTest::addColumn<int>("type");
@@ -405,6 +460,46 @@ private slots:
         QCOMPARE(pieceCount(QStringLiteral("01  02")), 3);
         QCOMPARE(pieceCount(QStringLiteral("  ")), 0);
         QCOMPARE(pieceCount(QString()), 0);
+    }
+
+    void hexView_data()
+    {
+        QTest::addColumn<uint>("address");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("nothing") << 0x1000u << QByteArray() << QString();
+        QTest::newRow("one byte") << 0xABCDEF01u << hex("0A") << "ABCDEF01  0A";
+        QTest::newRow("a short line") << 0x1000u << hex("0A 1B 2C") << "00001000  0A 1B 2C";
+        QTest::newRow("one whole line, no break after it")
+            << 0x10u << counting(16) << "00000010  03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C";
+        QTest::newRow("a second line with the rest")
+            << 0x20u << counting(18)
+            << "00000020  03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C\n00000030  73 7A";
+        QTest::newRow("lines count from the first byte, aligned or not")
+            << 0x1005u << counting(17)
+            << "00001005  03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C\n00001015  73";
+        QTest::newRow("addresses wrap past FFFFFFFF")
+            << 0xFFFFFFF8u << hex("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10")
+            << "FFFFFFF8  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n00000008  10";
+    }
+    void hexView()
+    {
+        QFETCH(uint, address);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, lines);
+        QCOMPARE(dumpLines(address, bytes), lines);
+    }
+
+    // A whole chunk is 32 lines: chunk after chunk gives the lines of the
+    // bytes at once.
+    void hexViewOfChunks()
+    {
+        const QByteArray data = counting(3 * kChunkSize + 100);
+        QStringList parts;
+        for (int i = 0; i * kChunkSize < data.size(); ++i)
+            parts << dumpLines(0x2000u + quint32(i * kChunkSize), data.mid(i * kChunkSize, kChunkSize));
+        QCOMPARE(parts.join(QLatin1Char('\n')), dumpLines(0x2000u, data));
+        QCOMPARE(dumpLines(0x2000u, data).count(QLatin1Char('\n')) + 1, (data.size() + 15) / 16);
     }
 
     void fileFormat_data()

@@ -9,6 +9,7 @@
 #include "link/commands.h"
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
+#include "panels/flash_panel.h"
 #include "session/devicesession.h"
 #include "tests/support/ptypeer.h"
 #include "widgets/dialogs.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -108,6 +110,8 @@ private slots:
 
     void readIntoWindow_data();
     void readIntoWindow();
+    void hexViewHoldsEveryByteRead();
+    void readAsksForItsChunksAsItGoes();
     void inputRefused_data();
     void inputRefused();
     void singleCommands_data();
@@ -368,7 +372,7 @@ void TestFlashPanel::readIntoWindow_data()
         << QStringList{"3/22:00 10 00 00 00 02 00 00", "3/22:00 12 00 00 00 02 00 00", "3/22:00 14 00 00 14 01 00 00"};
     QTest::newRow("exactly 1024")
         << "00000000" << "1024" << QStringList{"3/22:00 00 00 00 00 02 00 00", "3/22:00 02 00 00 00 02 00 00"};
-    QTest::newRow("above 7F FF FF FF") << "80000000" << "3" << QStringList{"3/22:00 00 00 80 03 00 00 00"};
+    QTest::newRow("the last bytes of the flash") << "00FFFFFD" << "3" << QStringList{"3/22:fd ff ff 00 03 00 00 00"};
 }
 
 void TestFlashPanel::readIntoWindow()
@@ -377,15 +381,77 @@ void TestFlashPanel::readIntoWindow()
     QFETCH(QString, length);
     QFETCH(QStringList, frames);
     QVERIFY(openPort());
-    child<QTextEdit>("FlashReadTE")->setPlainText(QStringLiteral("old text"));
+    child<QPlainTextEdit>("FlashReadTE")->setPlainText(QStringLiteral("old text"));
     type("FlashReadAddressLE", address);
     type("FlashReadLenthLE", length);
     click("FlashReadToUiBt");
     QTRY_COMPARE(status(), kSuccess);
     QCOMPARE(sent(), frames);
     const quint32 at = flash::parseAddress(child<QLineEdit>("FlashReadAddressLE")->text()).value();
-    QCOMPARE(child<QTextEdit>("FlashReadTE")->toPlainText(), flash::spacedHex(pattern(at, length.toUInt())));
+    QTRY_COMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(at, pattern(at, length.toUInt())));
     QCOMPARE(progress(), kFull);
+}
+
+// A long read from an address off the line grid: the view's text, read back
+// line by line, is every byte read, each line at the address of its first.
+void TestFlashPanel::hexViewHoldsEveryByteRead()
+{
+    QVERIFY(openPort());
+    const quint32 at = 0x00012345;
+    const quint32 length = 64 * 1024 + 100;
+    type("FlashReadAddressLE", "00012345");
+    type("FlashReadLenthLE", QString::number(length));
+    click("FlashReadToUiBt");
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kSuccess, 20000);
+    auto *view = child<QPlainTextEdit>("FlashReadTE");
+    QTRY_COMPARE(view->blockCount(), int((length + 15) / 16));
+    const QStringList lines = view->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), view->blockCount());
+    QByteArray shown;
+    const QRegularExpression line(QStringLiteral("^([0-9A-F]{8})  ([0-9A-F]{2}(?: [0-9A-F]{2}){0,15})$"));
+    for (const QString &l : lines) {
+        const QRegularExpressionMatch m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        QCOMPARE(m.captured(1).toUInt(nullptr, 16), at + quint32(shown.size()));
+        shown += QByteArray::fromHex(m.captured(2).toLatin1());
+    }
+    QCOMPARE(shown.size(), int(length));
+    QVERIFY(shown == pattern(at, length));
+}
+
+// The frames of a long read are asked for as the answers come: never more
+// than the read's window queued in the link, and on the wire exactly the
+// frames of the whole range, in order.
+void TestFlashPanel::readAsksForItsChunksAsItGoes()
+{
+    QVERIFY(openPort());
+    const QString path = tempPath("long.bin");
+    m_fileAnswer = path;
+    const quint32 at = 0x00100000;
+    const quint32 length = 300 * 512 + 7;
+    type("FlashReadAddressLE", "00100000");
+    type("FlashReadLenthLE", QString::number(length));
+    int mostQueued = 0;
+    int answers = 0;
+    const QMetaObject::Connection c =
+        connect(m_win->session(), &DeviceSession::answered, this, [&](uchar, uchar subCmd, const QVector<uchar> &) {
+            if (subCmd != update::FlashRead)
+                return;
+            ++answers;
+            mostQueued = qMax(mostQueued, m_win->worker()->queuedCount());
+        });
+    click("FlashReadToFileBt");
+    mostQueued = qMax(mostQueued, m_win->worker()->queuedCount());
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kSuccess, 20000);
+    disconnect(c);
+    QCOMPARE(answers, 301);
+    QVERIFY2(mostQueued <= FlashPanel::kReadWindow, qPrintable(QString::number(mostQueued)));
+    QVERIFY2(mostQueued >= 1, "no frame was ever queued ahead");
+    QStringList expected;
+    for (const QByteArray &p : flash::readPayloads(at, length))
+        expected << QStringLiteral("3/22:") + QString::fromLatin1(p.toHex(' '));
+    QCOMPARE(sent(), expected);
+    QVERIFY(readFile(path) == pattern(at, length));
 }
 
 void TestFlashPanel::inputRefused_data()
@@ -400,6 +466,16 @@ void TestFlashPanel::inputRefused_data()
         << "FlashReadToFileBt" << QStringList{"FlashReadLenthLE", ""} << "请先输入Flash读取的长度";
     QTest::newRow("read, three pairs") << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "000010"}
                                        << "请输入正确的地址参数";
+    // The device's flash ends at 00 FF FF FF.
+    QTest::newRow("read past the flash")
+        << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "00FFFFFE", "FlashReadLenthLE", "3"}
+        << "Flash读取范围00 FF FF FE – 01 00 00 00（3字节）超出设备的Flash，Flash只到00 FF FF FF";
+    QTest::newRow("read to file above the flash, no file asked for")
+        << "FlashReadToFileBt" << QStringList{"FlashReadAddressLE", "80000000", "FlashReadLenthLE", "3"}
+        << "Flash读取范围80 00 00 00 – 80 00 00 02（3字节）超出设备的Flash，Flash只到00 FF FF FF";
+    QTest::newRow("read, the longest length")
+        << "FlashReadToUiBt" << QStringList{"FlashReadLenthLE", "4294967295"}
+        << "Flash读取范围00 00 00 00 – FF FF FF FE（4294967295字节）超出设备的Flash，Flash只到00 FF FF FF";
     QTest::newRow("read past 0xFFFFFFFF")
         << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "FFFFFFFF", "FlashReadLenthLE", "2"}
         << "请先输入Flash读取的长度";
@@ -614,7 +690,7 @@ void TestFlashPanel::readIntoFile()
     // Nothing else left in the folder (no temporary file).
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
     QCOMPARE(progress(), kFull);
-    QCOMPARE(child<QTextEdit>("FlashReadTE")->toPlainText(), QString());
+    QCOMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), QString());
 
     // The next dialog starts where this file went.
     m_fileAnswer.clear();
@@ -693,7 +769,7 @@ void TestFlashPanel::readsBackToBackKeepTheirOwnChunks()
     QTRY_COMPARE(status(), kSuccess);
     QCOMPARE(sent().size(), 3 + 2 + 2);
     QCOMPARE(readFile(a), pattern(0x1000, 1300));
-    QCOMPARE(child<QTextEdit>("FlashReadTE")->toPlainText(), flash::spacedHex(pattern(0x200000, 600)));
+    QCOMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(0x200000, pattern(0x200000, 600)));
     QCOMPARE(readFile(b), flash::spacedHex(pattern(0x300010, 513)).toLatin1());
 }
 
@@ -703,7 +779,8 @@ void TestFlashPanel::flashDataSlotReachesThePage()
                                       Q_ARG(int, 2)));
     QVERIFY(QMetaObject::invokeMethod(m_win, "slotFlashDataUpdata", Q_ARG(QString, QStringLiteral("2C ")),
                                       Q_ARG(int, 2)));
-    QCOMPARE(child<QTextEdit>("FlashReadTE")->toPlainText(), QStringLiteral("0A 1B 2C "));
+    // Without a read under way the view goes on where it stands.
+    QTRY_COMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), QStringLiteral("00000000  0A 1B\n00000002  2C"));
     QVERIFY(QMetaObject::invokeMethod(m_win, "slotFlashDataUpdata",
                                       Q_ARG(QString, QStringLiteral("结果： 0x3412")), Q_ARG(int, 4)));
     QCOMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： 0x3412"));

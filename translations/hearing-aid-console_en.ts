@@ -2590,6 +2590,10 @@
         <translation>Please enter the length to read first</translation>
     </message>
     <message>
+        <source>Flash读取范围%1 – %2（%3字节）超出设备的Flash，Flash只到%4</source>
+        <translation>Flash read range %1 – %2 (%3 bytes) runs past the device&apos;s flash, which ends at %4</translation>
+    </message>
+    <message>
         <source>请输入正确的地址参数</source>
         <translation>Please enter a valid address</translation>
     </message>
