@@ -10,6 +10,7 @@
 #include "link/commands.h"
 #include "link/serialwork.h"
 #include "widgets/dialogs.h"
+#include "widgets/hexview.h"
 #include "widgets/switchbutton.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
@@ -71,12 +71,6 @@ FlashPanel::FlashPanel(DeviceSession *session, const Widgets &w, QObject *parent
 
     connect(session, &DeviceSession::queueStopped, this,
             [this](const QString &why) { abandonReads(why.isEmpty() ? portClosedText() : why); });
-    // Every answer of a finished queue has been handled by now; a read still
-    // waiting for chunks lost them on the way (frames refused part-way).
-    connect(session, &DeviceSession::operationFinished, this, [this] {
-        if (!m_reads.isEmpty() && !m_session->worker()->isBusy())
-            abandonReads(QString());
-    });
 }
 
 FlashPanel::~FlashPanel() = default;
@@ -161,10 +155,13 @@ bool FlashPanel::askMore(Read &read)
 
 void FlashPanel::updateAwaiting()
 {
-    bool more = false;
-    for (const Read &r : qAsConst(m_reads))
-        more = more || (!r.discard && r.asked < r.chunks);
-    m_session->setAwaitingMore(more);
+    // Until the last answer of every read has been handled. The worker says
+    // its queue is empty whenever it answers faster than the next frames are
+    // asked for, and that report may be handled here only after the worker
+    // has already taken the frames asked for since: then the worker is idle
+    // while their answers still wait in this thread's queue, behind the
+    // report. The report that follows the last answer is the real end.
+    m_session->setAwaitingMore(!m_reads.isEmpty());
 }
 
 void FlashPanel::readToWindow()
@@ -289,32 +286,14 @@ void FlashPanel::showFlashData(const QString &text, int kind)
 
 void FlashPanel::showRead(quint32 address, const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    if (!m_viewPending.isEmpty())
-        m_viewPending += QLatin1Char('\n');
-    m_viewPending += flash::dumpLines(address, bytes);
+    // The view keeps the bytes and draws the lines on screen once per pass
+    // of the event loop, however many answers the pass brought.
+    m_w.readText->append(address, bytes);
     m_viewNext = address + quint32(bytes.size());
-    if (m_viewFlushQueued)
-        return;
-    // Appended once the answers already waiting have been handled: one
-    // append (and one repaint) per pass of the event loop.
-    m_viewFlushQueued = true;
-    QMetaObject::invokeMethod(this, &FlashPanel::flushView, Qt::QueuedConnection);
-}
-
-void FlashPanel::flushView()
-{
-    m_viewFlushQueued = false;
-    if (m_viewPending.isEmpty())
-        return;
-    m_w.readText->appendPlainText(m_viewPending);
-    m_viewPending.clear();
 }
 
 void FlashPanel::clearView()
 {
-    m_viewPending.clear();
     m_w.readText->clear();
 }
 

@@ -15,9 +15,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QSaveFile;
 class QTextEdit;
+class HexView;
 class SwitchButton;
 
 // The flash page: read a range into the window or into a file, write hex
@@ -31,11 +31,10 @@ class SwitchButton;
 // started before the first has finished does not mix into it. A range past
 // the end of the device's flash is refused before anything is sent.
 //
-// The window shows what was read as a hex view, one line per 16 bytes with
-// the address of the first; the lines of the answers handled in one pass of
-// the event loop are appended together, and the view lays out only what is
-// on screen, so a long read neither slows down as it grows nor holds up the
-// window. A read into a file goes into a temporary file beside the chosen
+// The window shows what was read in a hex view, one line per 16 bytes with
+// the address of the first; the view keeps the bytes and draws only the
+// lines on screen, so a long read neither slows down as it grows nor holds
+// up the window. A read into a file goes into a temporary file beside the chosen
 // one, which replaces it only once every chunk has arrived; a read that stops
 // early says so and leaves the chosen name as it was.
 class FlashPanel : public QObject
@@ -47,7 +46,7 @@ public:
         QWidget *dialogParent = nullptr;
         QLineEdit *readAddress = nullptr;  // FlashReadAddressLE
         QLineEdit *readLength = nullptr;   // FlashReadLenthLE
-        QPlainTextEdit *readText = nullptr; // FlashReadTE
+        HexView *readText = nullptr;       // FlashReadTE
         QLineEdit *eraseAddress = nullptr; // FlashEraseAddressLE
         QComboBox *eraseType = nullptr;    // FlashEraseCombox
         QLineEdit *verifyAddress = nullptr; // FlashVerifyAddressLE
@@ -132,13 +131,12 @@ private:
     Read *findRead(int id);
     // The next frames of a read, up to its window.
     bool askMore(Read &read);
-    // Whether any read still has frames to ask for: until none has, an
-    // empty worker queue is not the end of the operation.
+    // While any read is under way, an empty worker queue is not the end of
+    // the operation.
     void updateAwaiting();
     void answerRead(int id, const QVector<uchar> &payload);
     void takeChunk(Read &read, const QByteArray &bytes);
     void showRead(quint32 address, const QByteArray &bytes);
-    void flushView();
     void clearView();
     void storeChunk(Read &read, const QByteArray &bytes);
     void finishFile(Read &read);
@@ -154,10 +152,7 @@ private:
     Widgets m_w;
     QVector<Read> m_reads; // oldest first
     int m_lastReadId = 0;
-    // Hex lines waiting for the next pass of the event loop, and the address
-    // the view goes on at (for data handed in without a read).
-    QString m_viewPending;
-    bool m_viewFlushQueued = false;
+    // Where the view goes on (for data handed in without a read).
     quint32 m_viewNext = 0;
     QString m_readDir;
     QString m_writeDir;

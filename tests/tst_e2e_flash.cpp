@@ -6,9 +6,9 @@
 
 #include "core/flash_codec.h"
 #include "support/simconsole.h"
+#include "widgets/hexview.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace e2e;
@@ -145,7 +145,7 @@ void TestE2eFlash::writeReadVerifyCopyErase()
     QVERIFY(c.clickAndSucceed("FlashCopyBt"));
     c.type(field("FlashReadAddressLE"), QStringLiteral("00020000"));
     QVERIFY(c.clickAndSucceed("FlashReadToUiBt"));
-    QTRY_COMPARE(c.child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(0x20000, data));
+    QTRY_COMPARE(c.child<HexView>("FlashReadTE")->text(), flash::dumpLines(0x20000, data));
 
     // The .txt dump written back elsewhere is the same image again.
     fileAnswer = txt;

@@ -13,9 +13,11 @@
 #include "session/devicesession.h"
 #include "tests/support/ptypeer.h"
 #include "widgets/dialogs.h"
+#include "widgets/hexview.h"
 #include "widgets/switchbutton.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -381,14 +382,15 @@ void TestFlashPanel::readIntoWindow()
     QFETCH(QString, length);
     QFETCH(QStringList, frames);
     QVERIFY(openPort());
-    child<QPlainTextEdit>("FlashReadTE")->setPlainText(QStringLiteral("old text"));
+    // What an earlier read left goes.
+    child<HexView>("FlashReadTE")->append(0x123, QByteArray("old"));
     type("FlashReadAddressLE", address);
     type("FlashReadLenthLE", length);
     click("FlashReadToUiBt");
     QTRY_COMPARE(status(), kSuccess);
     QCOMPARE(sent(), frames);
     const quint32 at = flash::parseAddress(child<QLineEdit>("FlashReadAddressLE")->text()).value();
-    QTRY_COMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(at, pattern(at, length.toUInt())));
+    QTRY_COMPARE(child<HexView>("FlashReadTE")->text(), flash::dumpLines(at, pattern(at, length.toUInt())));
     QCOMPARE(progress(), kFull);
 }
 
@@ -403,10 +405,16 @@ void TestFlashPanel::hexViewHoldsEveryByteRead()
     type("FlashReadLenthLE", QString::number(length));
     click("FlashReadToUiBt");
     QTRY_COMPARE_WITH_TIMEOUT(status(), kSuccess, 20000);
-    auto *view = child<QPlainTextEdit>("FlashReadTE");
-    QTRY_COMPARE(view->blockCount(), int((length + 15) / 16));
-    const QStringList lines = view->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), view->blockCount());
+    auto *view = child<HexView>("FlashReadTE");
+    QCOMPARE(view->lineCount(), int((length + 15) / 16));
+    // Copying gives every line, not only those on screen.
+    view->setFocus();
+    QTest::keySequence(view, QKeySequence::Copy);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, view->text());
+    const QStringList lines = copied.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), view->lineCount());
+    QCOMPARE(view->lineText(view->lineCount() - 1), lines.last());
     QByteArray shown;
     const QRegularExpression line(QStringLiteral("^([0-9A-F]{8})  ([0-9A-F]{2}(?: [0-9A-F]{2}){0,15})$"));
     for (const QString &l : lines) {
@@ -690,7 +698,7 @@ void TestFlashPanel::readIntoFile()
     // Nothing else left in the folder (no temporary file).
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
     QCOMPARE(progress(), kFull);
-    QCOMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), QString());
+    QCOMPARE(child<HexView>("FlashReadTE")->text(), QString());
 
     // The next dialog starts where this file went.
     m_fileAnswer.clear();
@@ -769,7 +777,7 @@ void TestFlashPanel::readsBackToBackKeepTheirOwnChunks()
     QTRY_COMPARE(status(), kSuccess);
     QCOMPARE(sent().size(), 3 + 2 + 2);
     QCOMPARE(readFile(a), pattern(0x1000, 1300));
-    QCOMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), flash::dumpLines(0x200000, pattern(0x200000, 600)));
+    QCOMPARE(child<HexView>("FlashReadTE")->text(), flash::dumpLines(0x200000, pattern(0x200000, 600)));
     QCOMPARE(readFile(b), flash::spacedHex(pattern(0x300010, 513)).toLatin1());
 }
 
@@ -780,7 +788,7 @@ void TestFlashPanel::flashDataSlotReachesThePage()
     QVERIFY(QMetaObject::invokeMethod(m_win, "slotFlashDataUpdata", Q_ARG(QString, QStringLiteral("2C ")),
                                       Q_ARG(int, 2)));
     // Without a read under way the view goes on where it stands.
-    QTRY_COMPARE(child<QPlainTextEdit>("FlashReadTE")->toPlainText(), QStringLiteral("00000000  0A 1B\n00000002  2C"));
+    QTRY_COMPARE(child<HexView>("FlashReadTE")->text(), QStringLiteral("00000000  0A 1B\n00000002  2C"));
     QVERIFY(QMetaObject::invokeMethod(m_win, "slotFlashDataUpdata",
                                       Q_ARG(QString, QStringLiteral("结果： 0x3412")), Q_ARG(int, 4)));
     QCOMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： 0x3412"));

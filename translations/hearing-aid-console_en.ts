@@ -2576,6 +2576,13 @@
     </message>
 </context>
 <context>
+    <name>HexView</name>
+    <message>
+        <source>复制全部</source>
+        <translation>Copy all</translation>
+    </message>
+</context>
+<context>
     <name>FlashCodec</name>
     <message>
         <source>结果： 0x</source>
