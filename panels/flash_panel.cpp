@@ -261,19 +261,21 @@ void FlashPanel::showFlashData(const QString &text, int kind)
             qWarning() << "flash read text that is not hex pairs";
             break;
         }
-        // The next chunk of the oldest read of its kind; into the view as it
-        // stands when no read into the window is under way.
-        const Destination dest = kind == 2 ? ToWindow : ToFile;
+        // Data handed in rather than answered: the view goes on where it
+        // stands; a file takes it as part of the oldest read into a file,
+        // which then holds more than it asked for and is not saved.
+        if (kind == 2) {
+            showRead(m_viewNext, *bytes);
+            break;
+        }
         for (Read &r : m_reads) {
-            if (r.dest == dest) {
-                takeChunk(r, *bytes);
+            if (r.dest == ToFile) {
+                r.received += quint64(bytes->size());
+                storeChunk(r, *bytes);
                 return;
             }
         }
-        if (dest == ToWindow)
-            showRead(m_viewNext, *bytes);
-        else
-            qDebug() << "flash read data for a file, but no read into a file is under way";
+        qDebug() << "flash read data for a file, but no read into a file is under way";
         break;
     }
     case 4:
