@@ -55,7 +55,7 @@ void HexView::append(quint32 address, const QByteArray &bytes)
             return;
         }
     }
-    m_runs.append(Run{address, m_bytes.size(), bytes.size(), m_lines});
+    m_runs.append(Run{address, int(m_bytes.size()), int(bytes.size()), m_lines});
     m_bytes += bytes;
     m_lines += (bytes.size() + kLineBytes - 1) / kLineBytes;
     updateScrollBars();
