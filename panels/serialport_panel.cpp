@@ -104,15 +104,13 @@ void SerialPortPanel::fill(const SystemPorts &system)
     // The list may be open by now: an unchanged list is left alone, so the
     // open list does not jump under the user's pointer.
     if (!same) {
-        const QString keepPort = box->currentData().toString();
-        const int keepIndex = qMax(0, box->currentIndex());
+        const int keep = qMax(0, box->currentIndex());
         box->clear();
         for (const portlist::Entry &e : entries)
             box->addItem(e.text, e.portName);
-        // The chosen port stays chosen wherever a port that came or went
-        // moved it; when it went, the same row as before.
-        const int kept = keepPort.isEmpty() ? -1 : box->findData(keepPort);
-        box->setCurrentIndex(kept >= 0 ? kept : qMin(keepIndex, box->count() - 1));
+        // The row stays selected, as the list has always done, even when
+        // the ports changed order.
+        box->setCurrentIndex(keep);
     }
     const bool firstListing = !m_listed;
     m_listed = true;

@@ -40,8 +40,7 @@ public:
     void restoreFrom(const QJsonObject &root);
 
     // Starts a scan (unless one is running) and refills the list when it
-    // ends, with portsListed(); the selected port stays selected while it is
-    // listed. The first listing selects the saved port when it is listed,
+    // ends, with portsListed(); the selected index stays. The first listing selects the saved port when it is listed,
     // else the first of the ports named in HAC_EXTRA_PORTS, if any.
     void refreshPorts();
     // Selects the entry showing `text` when the list has it; otherwise the

@@ -316,14 +316,15 @@ private slots:
         // No port saved: the first one named for the run is selected.
         QCOMPARE(box->currentIndex(), system);
 
-        // The list is refilled when the box is pressed; the index stays, even
-        // when the entries changed order meanwhile.
+        // The list is refilled when the box is pressed (from a scan beside
+        // the window, so the list opens at once); the index stays, even when
+        // the entries changed order meanwhile.
         box->setCurrentIndex(system + 1);
         guitest::offerPorts(QStringLiteral("/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c"));
         QTest::mousePress(box, Qt::LeftButton);
         QTest::mouseRelease(box, Qt::LeftButton);
+        QTRY_COMPARE(box->count(), system + 3);
         box->hidePopup();
-        QCOMPARE(box->count(), system + 3);
         QCOMPARE(box->currentIndex(), system + 1);
         QCOMPARE(box->currentText(), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
 
