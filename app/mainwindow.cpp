@@ -474,6 +474,10 @@ void CHearingAidvMainWindow::keyPressEvent(QKeyEvent *event)
 
 void CHearingAidvMainWindow::closeFocusCycle(QWidget *last, QWidget *first)
 {
+    // Once per pair: a chain laid again (rows built later) closes the same way.
+    if (last->property("focusCycleClosed").toBool())
+        return;
+    last->setProperty("focusCycleClosed", true);
     last->installEventFilter(new ChangeTabOrder(first, this));
 }
 
@@ -486,6 +490,8 @@ void CHearingAidvMainWindow::installFocusCycles()
     closeFocusCycle(ui->OTADataSplicingBtn, ui->firmwareUpdataFilePathlineEdit);
     closeFocusCycle(ui->CfgCmdWriteAllBtn, ui->VolumeKeyModeRadioBtn);
     installWdrcFocusChain();
+    // Rows are built when a larger channel count first needs them.
+    connect(m_wdrc, &WdrcPanel::rowsBuilt, this, &CHearingAidvMainWindow::installWdrcFocusChain);
     installEqFocusChain();
 }
 

@@ -277,20 +277,32 @@ void AudiogramPanel::buildPage()
 void AudiogramPanel::followEdits()
 {
     // Every editor of the rows and every band: a synchronised edit of many
-    // rows changes many editors in one go and is drawn once, after it.
+    // rows changes many editors in one go and is drawn once, after it. Rows
+    // are built when a larger channel count first needs them, so this runs
+    // again on every change of the count; a unique connection per editor
+    // makes that harmless.
     if (m_w.wdrcRows) {
         for (QComboBox *box : m_w.wdrcRows->findChildren<QComboBox *>())
-            connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudiogramPanel::scheduleRefresh);
+            connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudiogramPanel::scheduleRefresh,
+                    Qt::UniqueConnection);
         for (QDoubleSpinBox *spin : m_w.wdrcRows->findChildren<QDoubleSpinBox *>())
-            connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &AudiogramPanel::scheduleRefresh);
+            connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &AudiogramPanel::scheduleRefresh,
+                    Qt::UniqueConnection);
     }
     if (m_w.eqBands) {
         for (QSlider *slider : m_w.eqBands->findChildren<QSlider *>())
-            connect(slider, &QSlider::valueChanged, this, &AudiogramPanel::scheduleRefresh);
+            connect(slider, &QSlider::valueChanged, this, &AudiogramPanel::scheduleRefresh, Qt::UniqueConnection);
     }
-    if (m_w.channelCount)
+    if (m_w.channelCount) {
         connect(m_w.channelCount, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                &AudiogramPanel::scheduleRefresh);
+                &AudiogramPanel::countChanged, Qt::UniqueConnection);
+    }
+}
+
+void AudiogramPanel::countChanged()
+{
+    followEdits();
+    scheduleRefresh();
 }
 
 void AudiogramPanel::scheduleRefresh()

@@ -85,6 +85,7 @@ private:
     void buildPage();
     void addWdrcResponse();
     void ensureBuilt();
+    void countChanged();
     bool responseShown() const;
     void followEdits();
     void cellEdited(int row, int column);
