@@ -563,6 +563,67 @@ private slots:
         QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
     }
 
+    // A port that goes away by itself is said in red, and the strip keeps
+    // saying it (the port's own closing does not turn it grey) until the
+    // technician does something: opens a port, presses close, or asks for an
+    // operation. Refreshing the port list is no such thing.
+    void portLossStaysUntilNextAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("lamp");
+        QTest::newRow("nothing yet") << "" << "串口被拔出" << kLampRed;
+        QTest::newRow("port list refreshed") << "list" << "串口被拔出" << kLampRed;
+        QTest::newRow("close pressed") << "close" << "无操作" << kLampGray;
+        QTest::newRow("operation asked for") << "operation" << "无操作" << kLampGray;
+        QTest::newRow("another port opened") << "open" << "操作成功" << kLampGreen;
+    }
+
+    void portLossStaysUntilNextAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, status);
+        QFETCH(QString, lamp);
+        VirtualHearingAid device(fourChannels());
+        const auto answer = [&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); };
+        auto lost = std::make_unique<PtyPeer>();
+        PtyPeer other;
+        QVERIFY(lost->isValid() && other.isValid());
+        lost->setResponder(answer);
+        other.setResponder(answer);
+        Win w;
+        QVERIFY(w.build(lost->slavePath() + QLatin1Char(':') + other.slavePath()));
+        QVERIFY(openOn(w, *lost));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+
+        lost.reset(); // the far end goes: the line hangs up
+        // The strip hears of the closed port last of all.
+        QTRY_COMPARE(w.deviceStatus(), QStringLiteral("未连接"));
+        QVERIFY(!w.window->isPortOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.status(), QStringLiteral("串口被拔出"));
+        QCOMPARE(w.lamp(), kLampRed);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:red;"));
+
+        if (action == QLatin1String("list")) {
+            auto *box = w.child<ComboBoxCustom>("SerialNameBox");
+            QTest::mousePress(box, Qt::LeftButton);
+            QTest::mouseRelease(box, Qt::LeftButton);
+            box->hidePopup();
+        } else if (action == QLatin1String("close")) {
+            w.click("SerialPortCloseBtn");
+        } else if (action == QLatin1String("operation")) {
+            w.click("VolumeAdd");
+            QTRY_COMPARE(w.dialogTexts(), QStringList{QStringLiteral("请先连接助听器")});
+        } else if (action == QLatin1String("open")) {
+            QVERIFY(openOn(w, other));
+        }
+        QTRY_COMPARE(w.status(), status);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.status(), status);
+        QCOMPARE(w.lamp(), lamp);
+    }
+
     // Each count query of the start-up (three of them) and of every WDRC
     // read gets the same unsupported answer; the technician hears of it once
     // per connection.
