@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaMethod>
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -728,17 +730,53 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), first);
     }
 
+    // The chain covers the rows in use, however many there are and whenever
+    // they came: built with the window, restored from the settings file, or
+    // chosen in the count box afterwards.
+    void wdrcTabChainRunsColumnByColumn_data()
+    {
+        QTest::addColumn<QString>("saved");  // the settings file's channel count
+        QTest::addColumn<QString>("chosen"); // the count picked in the box after the start
+        QTest::addColumn<int>("rows");
+        QTest::newRow("as built") << "" << "" << 4;
+        QTest::newRow("16 from the settings file") << "16" << "" << 16;
+        QTest::newRow("32 from the settings file") << "32" << "" << 32;
+        QTest::newRow("8 chosen in the box") << "" << "8" << 8;
+        QTest::newRow("32 saved, 4 chosen") << "32" << "4" << 4;
+    }
+
     void wdrcTabChainRunsColumnByColumn()
     {
+        QFETCH(QString, saved);
+        QFETCH(QString, chosen);
+        QFETCH(int, rows);
+        QTemporaryDir settingsDir;
+        QVERIFY(settingsDir.isValid());
+        const QByteArray previousSettings = qgetenv("HAC_SETTINGS_FILE");
+        if (!saved.isEmpty()) {
+            const QString file = settingsDir.filePath(QStringLiteral("cfgFile.json"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(R"({"WDRCData": {"ChannelCount": ")") + saved.toLatin1() + "\"}}") > 0);
+            f.close();
+            qputenv("HAC_SETTINGS_FILE", file.toLocal8Bit());
+        }
         Win w;
-        QVERIFY(w.build(QString()));
+        const bool built = w.build(QString());
+        if (!saved.isEmpty())
+            qputenv("HAC_SETTINGS_FILE", previousSettings);
+        QVERIFY(built);
         QApplication::setActiveWindow(w.window.get());
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         w.child<QTabWidget>("tabWidget")->setCurrentIndex(1);
-
-        int rows = 0;
-        for (QObject *o : w.child("scrollAreaWidgetContents")->children())
-            rows += o->objectName() == QLatin1String("enableWidget") ? 1 : 0;
+        auto *count = w.child<QComboBox>("WDRCChannelCounBox");
+        if (!chosen.isEmpty()) {
+            const int i = count->findText(chosen);
+            QVERIFY(i >= 0);
+            count->setCurrentIndex(i);
+        }
+        QCOMPARE(count->currentText(), QString::number(rows));
+        QCOMPARE(w.rowsInUse().size(), rows);
         QStringList expected{"FrequencyBandCoBoxFirst", "WDRCChannelCounBox"};
         for (const char *column : {"GainComBox_%1", "CTComBox_%1", "CRSpinBox_%1", "MPOComBox_%1"}) {
             for (int k = 0; k < rows; ++k)
