@@ -817,11 +817,36 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
         QCOMPARE(catcher.urls, (QList<QUrl>{guide, guide, guide}));
+        // Whether the viewer then really comes up is the system's business:
+        // the strip says where the guide is in any case.
+        QCOMPARE(w.status(), QStringLiteral("正在打开使用说明：%1").arg(guide.toLocalFile()));
+        QCOMPARE(w.lamp(), kLampGreen);
         // The guide ships beside the program.
         QVERIFY2(QFileInfo(guide.toLocalFile()).size() > 1000, qPrintable(guide.toLocalFile()));
         QFile pdf(guide.toLocalFile());
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // No program to open a PDF with: the request fails for real (no URL
+    // handler of the test's, and a PATH without any document launcher, as on
+    // a station without a desktop's PDF viewer), and the strip says, in red,
+    // where the guide is, so that it can be opened by hand.
+    void userGuideWithoutViewerNamesItsPath()
+    {
+        QTemporaryDir emptyBin;
+        QVERIFY(emptyBin.isValid());
+        const QByteArray path = qgetenv("PATH");
+        Win w;
+        QVERIFY(w.build(QString()));
+        qputenv("PATH", emptyBin.path().toLocal8Bit());
+        QTest::keyClick(w.window.get(), Qt::Key_F1);
+        qputenv("PATH", path);
+        const QString guide =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/Korvex助听器控制台使用说明.pdf");
+        QCOMPARE(w.status(), QStringLiteral("未能打开使用说明，请用PDF阅读器打开：%1").arg(guide));
+        QCOMPARE(w.lamp(), kLampRed);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:red;"));
     }
 
     // ---- worker thread ---------------------------------------------------------
