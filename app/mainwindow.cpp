@@ -507,7 +507,10 @@ void CHearingAidvMainWindow::installWdrcFocusChain()
 {
     QList<QWidget *> order{ui->FrequencyBandCoBoxFirst, ui->WDRCChannelCounBox};
     QList<CWDRCItemWidget::Editors> rows;
-    for (CWDRCItemWidget *row : m_wdrc->rowsInUse())
+    // Every row, not only those in use now: the count changes later (the
+    // settings file, the device, the count box), and Tab passes over the
+    // hidden rows by itself.
+    for (CWDRCItemWidget *row : m_wdrc->rows())
         rows.append(row->editors());
     // Column by column: every Gain, then every CT, CR and MPO.
     for (const auto &e : rows)

@@ -191,7 +191,7 @@ Operation readOperation(const QString &addressText, const QString &lengthText)
     if (!address)
         return refused(addressMessage());
     if (!rangeFits(*address, *length))
-        return refused(readLengthMessage());
+        return refused(readRangeMessage());
     Operation op;
     op.payloads = readPayloads(*address, *length);
     op.total = *length;
@@ -214,8 +214,10 @@ Operation verifyOperation(const QString &addressText, const QString &lengthText)
     if (!address)
         return refused(verifyAddressMessage());
     const auto length = parseLength(lengthText);
-    if (!length || !rangeFits(*address, *length))
+    if (!length)
         return refused(verifyLengthMessage());
+    if (!rangeFits(*address, *length))
+        return refused(verifyRangeMessage());
     Operation op;
     op.payloads = {verifyPayload(*address, *length)};
     return op;
@@ -228,8 +230,10 @@ Operation copyOperation(const QString &sourceText, const QString &destinationTex
     if (!destination || !source)
         return refused(copyAddressMessage());
     const auto length = parseLength(lengthText);
-    if (!length || !rangeFits(*source, *length) || !rangeFits(*destination, *length))
+    if (!length)
         return refused(copyLengthMessage());
+    if (!rangeFits(*source, *length) || !rangeFits(*destination, *length))
+        return refused(copyRangeMessage());
     Operation op;
     op.payloads = {copyPayload(*source, *destination, *length)};
     return op;
@@ -239,7 +243,7 @@ namespace {
 Operation writeOf(quint32 address, const QByteArray &data)
 {
     if (!rangeFits(address, quint64(data.size())))
-        return refused(addressMessage());
+        return refused(writeRangeMessage());
     Operation op;
     op.payloads = writePayloads(address, data);
     op.total = quint64(data.size());
@@ -340,6 +344,11 @@ FileFormat formatOf(const QString &path)
     return FileFormat::Unsupported;
 }
 
+FileFormat writeSourceFormatOf(const QString &path)
+{
+    return formatOf(path) == FileFormat::Text ? FileFormat::Text : FileFormat::Binary;
+}
+
 TextParse parseTextFile(const QByteArray &content)
 {
     QString text = QString::fromUtf8(content);
@@ -375,6 +384,10 @@ QString text(const char *source)
 } // namespace
 
 QString readLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请先输入Flash读取的长度")); }
+QString readRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash读取范围超出FFFFFFFF")); }
+QString verifyRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash校验范围超出FFFFFFFF")); }
+QString copyRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash备份范围超出FFFFFFFF")); }
+QString writeRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash烧写范围超出FFFFFFFF")); }
 QString addressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的地址参数")); }
 QString verifyAddressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的地址参数")); }
 QString verifyLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的长度参数")); }
