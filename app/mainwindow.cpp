@@ -474,6 +474,10 @@ void CHearingAidvMainWindow::keyPressEvent(QKeyEvent *event)
 
 void CHearingAidvMainWindow::closeFocusCycle(QWidget *last, QWidget *first)
 {
+    // Once per pair: a chain laid again (rows built later) closes the same way.
+    if (last->property("focusCycleClosed").toBool())
+        return;
+    last->setProperty("focusCycleClosed", true);
     last->installEventFilter(new ChangeTabOrder(first, this));
 }
 
@@ -486,6 +490,8 @@ void CHearingAidvMainWindow::installFocusCycles()
     closeFocusCycle(ui->OTADataSplicingBtn, ui->firmwareUpdataFilePathlineEdit);
     closeFocusCycle(ui->CfgCmdWriteAllBtn, ui->VolumeKeyModeRadioBtn);
     installWdrcFocusChain();
+    // Rows are built when a larger channel count first needs them.
+    connect(m_wdrc, &WdrcPanel::rowsBuilt, this, &CHearingAidvMainWindow::installWdrcFocusChain);
     installEqFocusChain();
 }
 
@@ -501,7 +507,10 @@ void CHearingAidvMainWindow::installWdrcFocusChain()
 {
     QList<QWidget *> order{ui->FrequencyBandCoBoxFirst, ui->WDRCChannelCounBox};
     QList<CWDRCItemWidget::Editors> rows;
-    for (CWDRCItemWidget *row : m_wdrc->rowsInUse())
+    // Every row, not only those in use now: the count changes later (the
+    // settings file, the device, the count box), and Tab passes over the
+    // hidden rows by itself.
+    for (CWDRCItemWidget *row : m_wdrc->rows())
         rows.append(row->editors());
     // Column by column: every Gain, then every CT, CR and MPO.
     for (const auto &e : rows)

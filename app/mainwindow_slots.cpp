@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QSlider>
 #include <QUrl>
@@ -77,8 +78,17 @@ void CHearingAidvMainWindow::on_tabWidget_currentChanged(int index)
 
 void CHearingAidvMainWindow::on_userGuiBtn_clicked()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QString::fromUtf8(kUserGuideName)));
+    // The guide is opened by whatever the desktop uses for PDF files. A
+    // station may have none (no viewer, no xdg-open): the request then fails
+    // and the path is all the technician can be given. Even when the request
+    // is taken, the viewer may still fail out of sight, so the path is
+    // named either way.
+    const QString path = QCoreApplication::applicationDirPath() + QString::fromUtf8(kUserGuideName);
+    const QString guide = QDir::toNativeSeparators(path);
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        m_strip->showSuccess(tr("正在打开使用说明：%1").arg(guide));
+    else
+        m_strip->showError(tr("未能打开使用说明，请用PDF阅读器打开：%1").arg(guide));
 }
 
 // ---- control answers, by the show type of signalShowVolumeCurrNum ----

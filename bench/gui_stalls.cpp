@@ -2,7 +2,10 @@
 // Prints the longest time the console's GUI thread stays busy, in one piece,
 // while the window works against the hearing-aid-sim program answering at
 // once (no --pace): the start-up reads after "打开串口", a mode-file download
-// and its read-back, and a firmware download of a 258,048-byte image. A 1 ms
+// and its read-back, and a firmware download of a 258,048-byte image; then
+// the firmware download again against a simulator that keeps the line's
+// real pace (--pace), where the window sees the link's reports spread over
+// ten seconds instead of bunched. A 1 ms
 // tick in the GUI thread measures it: the most processor time the thread
 // spent between two ticks is the longest stretch it could not react (to a
 // click, a repaint) - aim: at most 16 ms, one frame at 60 Hz. The wall-clock
@@ -129,21 +132,30 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QProcess sim;
-    sim.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hearing-aid-sim"));
-    sim.setArguments({QStringLiteral("--state"), dir.filePath(QStringLiteral("state.json"))});
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start();
-    QElapsedTimer started;
-    started.start();
-    while (sim.waitForStarted(10000) && !sim.canReadLine() && started.elapsed() < 15000)
-        sim.waitForReadyRead(100);
-    if (!sim.canReadLine()) {
-        std::printf("gui stalls: %s did not start\n", qPrintable(sim.program()));
-        return 1;
+    // Two simulators: one answering at once, one at the line's pace.
+    QProcess sims[2];
+    QString simPorts[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcess &sim = sims[i];
+        sim.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hearing-aid-sim"));
+        QStringList simArgs{QStringLiteral("--state"), dir.filePath(QStringLiteral("state%1.json").arg(i))};
+        if (i == 1)
+            simArgs << QStringLiteral("--pace");
+        sim.setArguments(simArgs);
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start();
+        QElapsedTimer started;
+        started.start();
+        while (sim.waitForStarted(10000) && !sim.canReadLine() && started.elapsed() < 15000)
+            sim.waitForReadyRead(100);
+        if (!sim.canReadLine()) {
+            std::printf("gui stalls: %s did not start\n", qPrintable(sim.program()));
+            return 1;
+        }
+        simPorts[i] = QString::fromLocal8Bit(sim.readLine()).trimmed();
     }
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    qputenv("HAC_EXTRA_PORTS", port.toLocal8Bit());
+    const QString port = simPorts[0];
+    qputenv("HAC_EXTRA_PORTS", (simPorts[0] + QLatin1Char(':') + simPorts[1]).toLocal8Bit());
 
     Dialogs::setHandler([&](const Dialogs::Request &r) -> QVariant {
         if (r.kind == Dialogs::Kind::SaveFile)
@@ -153,9 +165,10 @@ int main(int argc, char **argv)
         return int(QMessageBox::Ok);
     });
 
-    QVector<QVector<Stalls>> results(4);
+    QVector<QVector<Stalls>> results(5);
     const QStringList names{QStringLiteral("start-up reads"), QStringLiteral("mode-file download"),
-                            QStringLiteral("mode-file read-back"), QStringLiteral("firmware download")};
+                            QStringLiteral("mode-file read-back"), QStringLiteral("firmware download"),
+                            QStringLiteral("firmware, paced")};
     {
         CHearingAidvMainWindow w;
         applyConsoleAppearance(&w);
@@ -164,6 +177,7 @@ int main(int argc, char **argv)
         auto *status = child<QLabel>(&w, "errorMsgShowLabel");
         auto *ports = child<QComboBox>(&w, "SerialNameBox");
         const QString entry = QStringLiteral("虚拟助听器(%1)").arg(port);
+        const QString pacedEntry = QStringLiteral("虚拟助听器(%1)").arg(simPorts[1]);
         // Runs one operation from a click to the end of its queue, which
         // shows "操作成功". What the previous operation still had under way
         // settles first, so that its end is not taken for this one's.
@@ -181,7 +195,7 @@ int main(int argc, char **argv)
             s.ok = s.ok && status->text() == kSuccess;
             return s;
         };
-        if (!watch([] {}, [&] { return ports->findText(entry) >= 0; }).ok) {
+        if (!watch([] {}, [&] { return ports->findText(entry) >= 0 && ports->findText(pacedEntry) >= 0; }).ok) {
             std::printf("gui stalls: the port list never showed %s\n", qPrintable(entry));
             return 1;
         }
@@ -194,6 +208,13 @@ int main(int argc, char **argv)
             results[1].append(run("AlgArgUpdataWriteBtn_1"));
             results[2].append(run("AlgArgUpdataReadBtn_1"));
             results[3].append(run("firmwareUpdataWriteBtn"));
+            watch([&w] { child<QPushButton>(&w, "SerialPortCloseBtn")->click(); }, [&w] { return !w.isPortOpen(); });
+            ports->setCurrentIndex(ports->findText(pacedEntry));
+            if (!run("SerialPortOpenBtn").ok) {
+                std::printf("gui stalls: the paced simulator did not open\n");
+                return 1;
+            }
+            results[4].append(run("firmwareUpdataWriteBtn"));
             for (int k = 0; k < results.size(); ++k) {
                 if (!results[k].last().ok) {
                     std::printf("gui stalls: %s did not succeed (status \"%s\" after %.2f s)\n",
@@ -207,10 +228,12 @@ int main(int argc, char **argv)
         }
     }
     Dialogs::setHandler({});
-    sim.terminate();
-    sim.waitForFinished(10000);
+    for (QProcess &sim : sims) {
+        sim.terminate();
+        sim.waitForFinished(10000);
+    }
 
-    std::printf("longest GUI-thread stall against the unpaced simulator (%d channels), %d rounds; busy = "
+    std::printf("longest GUI-thread stall against the simulator (%d channels; unpaced unless named), %d rounds; busy = "
                 "processor time the thread spent between two ticks, gap = wall time between them (aim: at most "
                 "16 ms):\n",
                 channels, rounds);

@@ -1,15 +1,19 @@
 // bench-links: hagui haresources Qt::Widgets
-// Prints how long the console takes to start: from the top of main() through
-// the application object, the window's construction, its look and show,
-// until the event loop first has nothing left to do (offscreen), beside the
-// same figure for an empty main window built the same way, and their ratio.
-// Every start is a fresh process (this program runs itself again), since a
-// second window in one process would find fonts, styles and plugins warm;
-// the figures are medians over the runs.
+// Prints how long the console takes to start: from exec of a fresh process
+// (the clock is read just before it is started) through the libraries'
+// loading, what main() does, the window's construction, its look and show,
+// until the event loop first has nothing left to do (offscreen), and the
+// processor time the process used by then; beside the same figures for a
+// plain empty QMainWindow program (bench_empty_window: no log, no styles, no
+// library of the console's), and their ratios. Every start is a fresh
+// process, since a second window in one process would find fonts, styles and
+// plugins warm; the figures are medians over the runs, which alternate.
 //
 //   bench_startup [RUNS]      RUNS starts of each (default 9)
 //   bench_startup --grab DIR  saves every page of the window as DIR/<n>.png,
 //                             for comparing the look before and after a change
+#include "idlewatch.h"
+
 #include "app/appsetup.h"
 #include "app/logging.h"
 #include "app/mainwindow.h"
@@ -20,98 +24,29 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <functional>
 
 namespace {
 
-// The loop is watched by a tick every kTickMs: a tick that comes late by
-// kLateMs or more ends a busy stretch. The window has started once the loop
-// has kept its ticks on time for kQuietMs; the figure is the end of the last
-// busy stretch (ms since the top of main()).
-constexpr int kTickMs = 1;
-constexpr double kLateMs = 2.0;
-constexpr double kQuietMs = 50.0;
-
-QElapsedTimer &sinceMain()
+// The console as its main() starts it.
+int child(int argc, char **argv)
 {
-    static QElapsedTimer t;
-    return t;
-}
-
-// Processor time of the whole process (every thread) so far.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double nowMs()
-{
-    return sinceMain().nsecsElapsed() / 1e6;
-}
-
-// Runs the loop until it has been idle, as above, and `ready` (when given)
-// holds; the moment `ready` first holds counts as busy too.
-double runUntilIdle(const std::function<bool()> &ready)
-{
-    double lastTick = nowMs();
-    double lastBusy = lastTick;
-    bool wasReady = !ready || ready();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        const double now = nowMs();
-        if (now - lastTick >= kTickMs + kLateMs)
-            lastBusy = now;
-        lastTick = now;
-        if (!wasReady && ready()) {
-            wasReady = true;
-            lastBusy = now;
-        }
-        if (wasReady && now - lastBusy >= kQuietMs)
-            loop.quit();
-    });
-    tick.start(kTickMs);
-    loop.exec();
-    return lastBusy;
-}
-
-int child(const QByteArray &kind, int argc, char **argv)
-{
-    // What main() does before the window, so both figures include it.
     applog::install();
     fillResultTexts();
     fillFileKindNames();
     QApplication app(argc, argv);
     applyConsoleFont();
-
-    double ms = 0;
-    if (kind == "empty") {
-        QMainWindow w;
-        w.resize(1280, 800); // the console's own size
-        applyConsoleAppearance(&w);
-        w.show();
-        ms = runUntilIdle({});
-    } else {
-        CHearingAidvMainWindow w;
-        applyConsoleAppearance(&w);
-        w.show();
-        // The port list is part of a started window.
-        auto *ports = w.findChild<QComboBox *>(QStringLiteral("SerialNameBox"));
-        ms = runUntilIdle([ports] { return ports && ports->count() > 0; });
-    }
-    std::printf("%.3f %.3f\n", ms, cpuMs());
+    CHearingAidvMainWindow w;
+    applyConsoleAppearance(&w);
+    w.show();
+    // The port list is part of a started window.
+    auto *ports = w.findChild<QComboBox *>(QStringLiteral("SerialNameBox"));
+    const double idle = idlewatch::runUntilIdle([ports] { return ports && ports->count() > 0; });
+    std::printf("%.3f %.3f\n", idle, idlewatch::cpuMs());
     return 0;
 }
 
@@ -125,13 +60,13 @@ int grab(const QString &dir, int argc, char **argv)
     CHearingAidvMainWindow w;
     applyConsoleAppearance(&w);
     w.show();
-    runUntilIdle({});
+    idlewatch::runUntilIdle();
     auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     if (!tabs || !QDir().mkpath(dir))
         return 1;
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        runUntilIdle({});
+        idlewatch::runUntilIdle();
         const QString file = QDir(dir).filePath(QStringLiteral("%1.png").arg(i));
         if (!w.grab().save(file)) {
             std::printf("could not write %s\n", qPrintable(file));
@@ -155,31 +90,36 @@ struct Figures
     double cpuMs = -1;
 };
 
-// One fresh process of `kind`; its figures, negative when it failed.
-Figures runChild(const QString &kind)
+// One fresh process: this program as the console, or the empty window;
+// its figures, negative when it failed.
+Figures runChild(bool console)
 {
     QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
-    p.setArguments({QStringLiteral("--child"), kind});
+    if (console) {
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({QStringLiteral("--child")});
+    } else {
+        p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_empty_window"));
+    }
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double started = idlewatch::monotonicMs();
     p.start();
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     const QStringList words = QString::fromLocal8Bit(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (words.size() != 2)
         return {};
-    return {words.at(0).toDouble(), words.at(1).toDouble()};
+    return {words.at(0).toDouble() - started, words.at(1).toDouble()};
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    sinceMain().start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && QByteArray(argv[1]) == "--child")
-        return child(argv[2], argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--child")
+        return child(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--grab")
         return grab(QString::fromLocal8Bit(argv[2]), argc, argv);
 
@@ -187,9 +127,13 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
     QVector<double> empty, window, emptyCpu, windowCpu;
     for (int r = 0; r < runs; ++r) {
-        // Interleaved, so that a busy moment of the machine hits both alike.
-        const Figures e = runChild(QStringLiteral("empty"));
-        const Figures w = runChild(QStringLiteral("window"));
+        // Interleaved, and which goes first alternates, so that a busy
+        // moment of the machine or a warm file cache favours neither.
+        const bool consoleFirst = r % 2 == 1;
+        const Figures first = runChild(consoleFirst);
+        const Figures second = runChild(!consoleFirst);
+        const Figures e = consoleFirst ? second : first;
+        const Figures w = consoleFirst ? first : second;
         if (e.wallMs < 0 || w.wallMs < 0) {
             std::printf("start-up: a run failed\n");
             return 1;
@@ -204,10 +148,10 @@ int main(int argc, char **argv)
                     *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
                     median(cpu));
     };
-    std::printf("start-up until the event loop is idle (offscreen), median of %d fresh processes:\n", runs);
-    line("empty main window:", empty, emptyCpu);
+    std::printf("start-up from exec until the event loop is idle (offscreen), median of %d fresh processes:\n", runs);
+    line("empty QMainWindow:", empty, emptyCpu);
     line("console window:", window, windowCpu);
-    std::printf("  ratio: %.2f (processor time %.2f); aim: the window idle within 300 ms\n",
+    std::printf("  ratio: %.2f (processor time %.2f; aim: 3 or less)\n",
                 median(window) / median(empty), median(windowCpu) / median(emptyCpu));
     return 0;
 }

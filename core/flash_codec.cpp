@@ -207,7 +207,7 @@ ReadRange readRange(const QString &addressText, const QString &lengthText, quint
     else if (!address)
         out.error = addressMessage();
     else if (!rangeFits(*address, *length))
-        out.error = readLengthMessage();
+        out.error = readRangeMessage();
     else if (quint64(*address) + *length > flashSize)
         out.error = beyondFlashMessage(*address, *length, flashSize);
     if (!out.ok())
@@ -233,8 +233,10 @@ Operation verifyOperation(const QString &addressText, const QString &lengthText)
     if (!address)
         return refused(verifyAddressMessage());
     const auto length = parseLength(lengthText);
-    if (!length || !rangeFits(*address, *length))
+    if (!length)
         return refused(verifyLengthMessage());
+    if (!rangeFits(*address, *length))
+        return refused(verifyRangeMessage());
     Operation op;
     op.payloads = {verifyPayload(*address, *length)};
     return op;
@@ -247,8 +249,10 @@ Operation copyOperation(const QString &sourceText, const QString &destinationTex
     if (!destination || !source)
         return refused(copyAddressMessage());
     const auto length = parseLength(lengthText);
-    if (!length || !rangeFits(*source, *length) || !rangeFits(*destination, *length))
+    if (!length)
         return refused(copyLengthMessage());
+    if (!rangeFits(*source, *length) || !rangeFits(*destination, *length))
+        return refused(copyRangeMessage());
     Operation op;
     op.payloads = {copyPayload(*source, *destination, *length)};
     return op;
@@ -258,7 +262,7 @@ namespace {
 Operation writeOf(quint32 address, const QByteArray &data)
 {
     if (!rangeFits(address, quint64(data.size())))
-        return refused(addressMessage());
+        return refused(writeRangeMessage());
     Operation op;
     op.payloads = writePayloads(address, data);
     op.total = quint64(data.size());
@@ -386,6 +390,11 @@ FileFormat formatOf(const QString &path)
     return FileFormat::Unsupported;
 }
 
+FileFormat writeSourceFormatOf(const QString &path)
+{
+    return formatOf(path) == FileFormat::Text ? FileFormat::Text : FileFormat::Binary;
+}
+
 TextParse parseTextFile(const QByteArray &content)
 {
     QString text = QString::fromUtf8(content);
@@ -435,6 +444,10 @@ QString beyondFlashMessage(quint32 address, quint32 length, quint64 flashSize)
     return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash读取范围%1 – %2（%3字节）超出设备的Flash，Flash只到%4"))
         .arg(field(address), field(quint64(address) + length - 1), QString::number(length), field(flashSize - 1));
 }
+QString readRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash读取范围超出FFFFFFFF")); }
+QString verifyRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash校验范围超出FFFFFFFF")); }
+QString copyRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash备份范围超出FFFFFFFF")); }
+QString writeRangeMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "Flash烧写范围超出FFFFFFFF")); }
 QString addressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的地址参数")); }
 QString verifyAddressMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的地址参数")); }
 QString verifyLengthMessage() { return text(QT_TRANSLATE_NOOP("FlashCodec", "请输入正确的flash校验的长度参数")); }

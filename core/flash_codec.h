@@ -11,9 +11,10 @@
 // them, and the hex texts and dump files the page reads and writes.
 //
 // Addresses and lengths are unsigned 32-bit numbers, little-endian on the
-// wire. A field that does not hold one, a length of 0, or a range running
-// past 0xFFFFFFFF refuses the operation with its group's message: nothing
-// is ever sent as 0 in place of what the technician typed.
+// wire. A field that does not hold one or a length of 0 refuses the
+// operation with its field's message, a range running past 0xFFFFFFFF with
+// the operation's range message: nothing is ever sent as 0 in place of what
+// the technician typed.
 namespace flash {
 
 constexpr int kChunkSize = 512; // data bytes of one read or write frame
@@ -128,10 +129,13 @@ std::optional<QByteArray> bytesOfSpacedHex(const QString &text);
 // "结果： 0x" and the answer's data bytes, last received first.
 QString verifyResultText(const QVector<uchar> &answer);
 
-// A dump or write source is a .bin (raw bytes) or a .txt (hex pairs) file;
-// the suffix is compared without regard to case.
+// A read goes into a .bin (raw bytes) or a .txt (hex pairs) file; the
+// suffix is compared without regard to case.
 enum class FileFormat { Binary, Text, Unsupported };
 FileFormat formatOf(const QString &path);
+// A write source: a .txt file holds hex pairs, any other file (whatever its
+// suffix, or none) is sent as the bytes it holds.
+FileFormat writeSourceFormatOf(const QString &path);
 
 // A .txt write source: hex pairs separated by blanks, tabs or line breaks.
 // A piece that is not exactly two hex digits refuses the whole file, and the
@@ -150,6 +154,11 @@ QString readLengthMessage();    // "请先输入Flash读取的长度"
 // A read that runs past the end of the device's flash, naming the range asked
 // for and where the flash ends.
 QString beyondFlashMessage(quint32 address, quint32 length, quint64 flashSize);
+// A range that runs past FF FF FF FF, by operation.
+QString readRangeMessage();     // "Flash读取范围超出FFFFFFFF"
+QString verifyRangeMessage();   // "Flash校验范围超出FFFFFFFF"
+QString copyRangeMessage();     // "Flash备份范围超出FFFFFFFF"
+QString writeRangeMessage();    // "Flash烧写范围超出FFFFFFFF"
 QString addressMessage();       // "请输入正确的地址参数" (read, erase, write)
 QString verifyAddressMessage(); // "请输入正确的flash校验的地址参数"
 QString verifyLengthMessage();  // "请输入正确的flash校验的长度参数"

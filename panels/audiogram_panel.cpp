@@ -79,14 +79,38 @@ AudiogramPanel::AudiogramPanel(DeviceSession *session, const Widgets &w, const S
     for (AudiogramChartView::Row &r : m_levels)
         r.fill(kEmpty);
     m_eqHz = fit::eqBandFrequencies(algo::readEqChannelRange().texts);
-    buildPage();
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);
     connect(m_refresh, &QTimer::timeout, this, &AudiogramPanel::refreshNow);
+    // The page and its charts cost a third of the window's start-up and
+    // neither is on the first page: they are built when the page or the
+    // WDRC page is first shown, or when something asks for them.
+    m_w.page->installEventFilter(this);
+    if (m_w.wdrcChart)
+        m_w.wdrcChart->installEventFilter(this);
+}
+
+void AudiogramPanel::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildPage();
     addWdrcResponse();
     followEdits();
-    m_w.page->installEventFilter(this);
+    // Built into widgets that may be on screen already: shown and laid out
+    // now, as the form's own children would have been, not a turn later.
+    for (QWidget *child : m_w.page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
+    m_w.page->layout()->activate();
+    if (m_wdrcResponse) {
+        QWidget *holder = m_wdrcResponse->parentWidget();
+        if (holder->isVisible())
+            m_wdrcResponse->show();
+        if (holder->layout())
+            holder->layout()->activate();
+    }
 }
 
 void AudiogramPanel::addWdrcResponse()
@@ -253,25 +277,39 @@ void AudiogramPanel::buildPage()
 void AudiogramPanel::followEdits()
 {
     // Every editor of the rows and every band: a synchronised edit of many
-    // rows changes many editors in one go and is drawn once, after it.
+    // rows changes many editors in one go and is drawn once, after it. Rows
+    // are built when a larger channel count first needs them, so this runs
+    // again on every change of the count; a unique connection per editor
+    // makes that harmless.
     if (m_w.wdrcRows) {
         for (QComboBox *box : m_w.wdrcRows->findChildren<QComboBox *>())
-            connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudiogramPanel::scheduleRefresh);
+            connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudiogramPanel::scheduleRefresh,
+                    Qt::UniqueConnection);
         for (QDoubleSpinBox *spin : m_w.wdrcRows->findChildren<QDoubleSpinBox *>())
-            connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &AudiogramPanel::scheduleRefresh);
+            connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &AudiogramPanel::scheduleRefresh,
+                    Qt::UniqueConnection);
     }
     if (m_w.eqBands) {
         for (QSlider *slider : m_w.eqBands->findChildren<QSlider *>())
-            connect(slider, &QSlider::valueChanged, this, &AudiogramPanel::scheduleRefresh);
+            connect(slider, &QSlider::valueChanged, this, &AudiogramPanel::scheduleRefresh, Qt::UniqueConnection);
     }
-    if (m_w.channelCount)
+    if (m_w.channelCount) {
         connect(m_w.channelCount, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                &AudiogramPanel::scheduleRefresh);
+                &AudiogramPanel::countChanged, Qt::UniqueConnection);
+    }
+}
+
+void AudiogramPanel::countChanged()
+{
+    followEdits();
+    scheduleRefresh();
 }
 
 void AudiogramPanel::scheduleRefresh()
 {
     m_stale = true;
+    if (!m_built)
+        return;
     // Hidden charts are brought up to date when they are shown.
     if (responseShown() && !m_refresh->isActive())
         m_refresh->start();
@@ -279,8 +317,13 @@ void AudiogramPanel::scheduleRefresh()
 
 bool AudiogramPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_w.page || watched == m_w.wdrcChart) && event->type() == QEvent::Show && !m_built) {
+        ensureBuilt();
+        m_stale = true;
+    }
     // Drawn before the page is first painted, not a turn of the loop later.
-    if ((watched == m_w.page || watched == m_wdrcResponse) && event->type() == QEvent::Show && m_stale)
+    if ((watched == m_w.page || watched == m_wdrcResponse || watched == m_w.wdrcChart)
+        && event->type() == QEvent::Show && m_stale)
         refreshNow();
     return QObject::eventFilter(watched, event);
 }
@@ -305,6 +348,7 @@ void AudiogramPanel::showAllLevels()
 
 void AudiogramPanel::setLevel(Kind kind, int frequencyIndex, int value)
 {
+    ensureBuilt();
     if (kind < 0 || kind >= KindCount || frequencyIndex < 0 || frequencyIndex >= fit::kAudiogramFrequencyCount)
         return;
     if (m_levels[kind][size_t(frequencyIndex)] == value)
@@ -414,6 +458,7 @@ fit::EqCurve AudiogramPanel::currentEq() const
 
 void AudiogramPanel::refreshNow()
 {
+    ensureBuilt();
     m_refresh->stop();
     m_stale = false;
     const int channels = m_w.channelCount ? m_w.channelCount->currentText().toInt() : 0;
@@ -462,6 +507,7 @@ void AudiogramPanel::refreshNow()
 
 void AudiogramPanel::firstFit()
 {
+    ensureBuilt();
     QString error;
     const std::optional<fit::Audiogram> a = audiogram(&error);
     if (!a) {
@@ -516,6 +562,7 @@ void AudiogramPanel::firstFit()
 
 void AudiogramPanel::saveClient()
 {
+    ensureBuilt();
     QString error;
     const std::optional<fit::Audiogram> a = audiogram(&error);
     if (!a) {
@@ -544,6 +591,7 @@ void AudiogramPanel::saveClient()
 
 void AudiogramPanel::openClient()
 {
+    ensureBuilt();
     const QString path = Dialogs::getOpenFileName(m_w.dialogParent, tr("打开客户文件"), m_clientDir,
                                                   tr("客户文件 (*.json)"));
     if (path.isEmpty())

@@ -84,6 +84,8 @@ public:
 private:
     void buildPage();
     void addWdrcResponse();
+    void ensureBuilt();
+    void countChanged();
     bool responseShown() const;
     void followEdits();
     void cellEdited(int row, int column);
@@ -118,6 +120,7 @@ private:
 
     AudiogramChartView::Row m_levels[KindCount];
     bool m_stale = true;
+    bool m_built = false; // the page and the WDRC page's response chart
     // The keys of the client file last opened, kept when it is saved again.
     QJsonObject m_fileObject;
     QString m_clientDir;

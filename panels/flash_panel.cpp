@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,7 +36,10 @@ namespace {
 // Functions, not constants: the language is chosen after static
 // initialisation.
 QString noPortText() { return FlashPanel::tr("请先连接助听器"); }
+// A read goes into a .bin or a .txt file; a write takes any file, sending
+// a .txt file's hex pairs and any other file's bytes as they are.
 const QString kFileFilter = QStringLiteral("Bin Files (*.bin);;Text Files (*.txt)");
+const QString kWriteSourceFilter = QStringLiteral("Bin Files (*.bin);;Text Files (*.txt);;All files (*)");
 QString verifyIdleText() { return FlashPanel::tr("结果： "); }
 QString portClosedText() { return FlashPanel::tr("串口已关闭"); }
 
@@ -50,6 +54,11 @@ FlashPanel::FlashPanel(DeviceSession *session, const Widgets &w, QObject *parent
     : QObject(parent)
     , m_session(session)
     , m_w(w)
+    // Until a folder has been used (or remembered from the last run), the
+    // dialogs start in the user's home folder rather than wherever the
+    // program was started from.
+    , m_readDir(QDir::homePath())
+    , m_writeDir(QDir::homePath())
 {
     const QRegularExpression address(flash::addressPattern());
     for (QLineEdit *e : {m_w.readAddress, m_w.eraseAddress, m_w.verifyAddress, m_w.copySource, m_w.copyDestination,
@@ -428,9 +437,11 @@ void FlashPanel::writeTextEdited()
 void FlashPanel::browseWriteFile()
 {
     const QString path =
-        Dialogs::getOpenFileName(m_w.dialogParent, tr("选择烧录的文件"), m_writeDir, kFileFilter);
-    if (!path.isEmpty())
-        m_w.writeFile->setText(path);
+        Dialogs::getOpenFileName(m_w.dialogParent, tr("选择烧录的文件"), m_writeDir, kWriteSourceFilter);
+    if (path.isEmpty())
+        return;
+    m_w.writeFile->setText(path);
+    m_writeDir = QFileInfo(path).absolutePath();
 }
 
 void FlashPanel::wholeFileToggled(bool checked)
@@ -468,11 +479,7 @@ void FlashPanel::writeFromFile()
         m_session->showError(flash::emptyFileMessage());
         return;
     }
-    const flash::FileFormat format = flash::formatOf(path);
-    if (format == flash::FileFormat::Unsupported) {
-        m_session->showError(flash::unsupportedFileMessage());
-        return;
-    }
+    const flash::FileFormat format = flash::writeSourceFormatOf(path);
     const bool whole = m_w.wholeFile->isChecked();
     if (!whole && !flash::parseLength(m_w.writeLength->text())) {
         m_session->showError(flash::writeLengthMessage());

@@ -20,7 +20,11 @@ QString remember(DeviceSession *session, const QString &path)
 
 QString binFilter()
 {
-    return QStringLiteral("Bin Files (*.bin);");
+    // Choices are separated by ";;": a lone ";" after the pattern makes the
+    // dialog read the whole text as one literal pattern, which matches no
+    // file at all. "All files" lets a file saved under another name be
+    // picked; the checks on its content decide.
+    return QStringLiteral("Bin Files (*.bin);;All files (*)");
 }
 
 QString chooseToOpen(DeviceSession *session, QWidget *parent, const QString &title)

@@ -86,26 +86,39 @@ void SerialPortPanel::finishScan()
 
 void SerialPortPanel::refreshPorts()
 {
-    finishScan();
-    fill(scanSystemPorts());
+    // A scan still running began after the last change the user could have
+    // made (plugging a cable in before the press), so its result will do.
+    if (!m_scan)
+        startScan();
 }
 
 void SerialPortPanel::fill(const SystemPorts &system)
 {
     QComboBox *box = m_w.portList;
-    const int keep = qMax(0, box->currentIndex());
     const QStringList extra = portlist::extraPortPaths(qEnvironmentVariable(kExtraPortsVariable));
+    const QVector<portlist::Entry> entries = portlist::buildEntries(system, extra);
 
-    box->clear();
-    for (const portlist::Entry &e : portlist::buildEntries(system, extra))
-        box->addItem(e.text, e.portName);
+    bool same = box->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = box->itemText(i) == entries[i].text && box->itemData(i).toString() == entries[i].portName;
+    // The list may be open by now: an unchanged list is left alone, so the
+    // open list does not jump under the user's pointer.
+    if (!same) {
+        const int keep = qMax(0, box->currentIndex());
+        box->clear();
+        for (const portlist::Entry &e : entries)
+            box->addItem(e.text, e.portName);
+        // The row stays selected, as the list has always done, even when
+        // the ports changed order.
+        box->setCurrentIndex(keep);
+    }
     const bool firstListing = !m_listed;
     m_listed = true;
     // On the first listing, ports named for this run (the virtual hearing
     // aid of scripts/run) are what a newcomer means to use; the machine's
     // first serial port seldom is. A saved port that is listed wins.
-    if (!selectPreferred())
-        box->setCurrentIndex(firstListing && !extra.isEmpty() ? box->count() - extra.size() : keep);
+    if (!selectPreferred() && firstListing && !extra.isEmpty())
+        box->setCurrentIndex(box->count() - extra.size());
     emit portsListed();
 }
 

@@ -18,7 +18,9 @@ class QThread;
 // Asking the system for its ports takes long enough to be felt at start-up
 // (tens of ms, more with many USB devices), so the list is first filled once
 // the window has been shown, from a scan in a thread of its own. A press on
-// the list scans again at once, so that the list that opens is current.
+// the list scans again the same way: the list opens at once with what it
+// holds and takes in a port that came or went as soon as the scan ends,
+// without holding up the window.
 class SerialPortPanel : public QObject
 {
     Q_OBJECT
@@ -37,9 +39,9 @@ public:
     void saveTo(QJsonObject &root) const;
     void restoreFrom(const QJsonObject &root);
 
-    // Scans now and refills the list; the selected index stays. The first
-    // listing selects the saved port when it is listed, else the first of
-    // the ports named in HAC_EXTRA_PORTS, if any.
+    // Starts a scan (unless one is running) and refills the list when it
+    // ends, with portsListed(); the selected index stays. The first listing selects the saved port when it is listed,
+    // else the first of the ports named in HAC_EXTRA_PORTS, if any.
     void refreshPorts();
     // Selects the entry showing `text` when the list has it; otherwise the
     // text is kept and selected when a later filling of the list brings it.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <utility>
+
 namespace {
 constexpr int kProgressPaintMs = 30;
 }
@@ -37,15 +39,36 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
     connect(session, &DeviceSession::successShown, this, &StatusStripPanel::showSuccess);
     connect(session, &DeviceSession::progressReset, this, &StatusStripPanel::resetProgress);
     connect(session, &DeviceSession::transferProgress, this, &StatusStripPanel::addProgress);
+    // A port that goes away by itself (adapter pulled, far end gone) is
+    // reported in red just before it closes. That report stays up until the
+    // technician's next action, which is, exactly: pressing close, a port
+    // opened (or failing to open), an operation asked for (it shows
+    // "等待结果", its result, or the prompt to connect first), or anything
+    // else that puts a result on the strip. The port's own closing, a
+    // refreshed port list and timers are not actions and leave it standing;
+    // only a close the technician asked for turns the strip grey.
     connect(session, &DeviceSession::portStateChanged, this, [this](bool open) {
         qInfo().noquote() << (open ? "port opened" : "port closed");
-        if (open)
+        const bool asked = std::exchange(m_closeAsked, false);
+        if (open) {
+            m_lossShown = false;
             return;
+        }
         showDeviceStatus(tr("未连接"));
         resetProgress();
-        showIdle();
+        if (asked)
+            showIdle();
+        else
+            m_lossShown = true;
     });
-    connect(session, &DeviceSession::portClosing, this, &StatusStripPanel::resetProgress);
+    connect(session, &DeviceSession::portClosing, this, [this] {
+        resetProgress();
+        m_closeAsked = true;
+        // A port already lost does not close again: the press itself ends
+        // the report.
+        if (m_lossShown)
+            showIdle();
+    });
     m_progressPaint.setSingleShot(true);
     connect(&m_progressPaint, &QTimer::timeout, this, &StatusStripPanel::paintProgress);
     resetProgress();
@@ -53,6 +76,8 @@ StatusStripPanel::StatusStripPanel(DeviceSession *session, const Widgets &w, QOb
 
 void StatusStripPanel::showState(State state, const QString &text)
 {
+    // Whatever is shown now replaces the report of a lost port.
+    m_lossShown = false;
     // The end of an operation shows its progress as it stands.
     paintProgress();
     const char *lamp = "gray";
@@ -83,6 +108,10 @@ void StatusStripPanel::showError(const QString &text)
 void StatusStripPanel::showInformation(const QString &text)
 {
     Dialogs::information(m_w.dialogParent, tr("提示"), text);
+    // A prompt answers something the technician did (with the port gone,
+    // most often "请先连接助听器"): the lost port's report has been read.
+    if (m_lossShown)
+        showIdle();
 }
 
 void StatusStripPanel::showDeviceStatus(const QString &text)

@@ -51,4 +51,9 @@ private:
     // frames a second, and each paint lays out and draws the text again.
     QElapsedTimer m_progressPainted;
     QTimer m_progressPaint;
+    // The technician pressed close; the port's closing is no news then.
+    bool m_closeAsked = false;
+    // The strip shows why the port went away by itself, and keeps it until
+    // the next action (see the constructor).
+    bool m_lossShown = false;
 };

@@ -189,37 +189,49 @@ void WdrcPanel::buildRows()
         return;
     }
     if (file.hasArray) {
-        for (int k = 0; k < algo::kMaxWdrcChannels; ++k) {
-            const QString label = algo::wdrcChannelLabel(file.texts, k);
-            m_w.channelPick->addItem(label);
-
-            auto *row = new CWDRCItemWidget(m_w.rowsContainer);
-            row->setItemIndex(k);
-            row->setObjectName(kRowInUse);
-            connect(row, &CWDRCItemWidget::signal_isSelectAllCheckBox, this, &WdrcPanel::selectAll);
-            connect(this, &WdrcPanel::signalWDRCIsSelectAll, row, &CWDRCItemWidget::slotSetisSelectAllCheckBox);
-            connect(row->channelCheckBox(), &QCheckBox::clicked, this, &WdrcPanel::channelClicked);
-            connect(m_w.scrollArea, &RubberScrollArea::signalSelectAllcheckbox, row,
-                    &CWDRCItemWidget::slotSetisSelectAllCheckBox);
-            const CWDRCItemWidget::Editors e = row->editors();
-            for (QComboBox *box : {e.gain, e.ct, e.mpo}) {
-                connect(box, QOverload<int>::of(&QComboBox::activated), this,
-                        [this, box](int index) { comboSynchronised(box, index); });
-            }
-            // One synchronised step per finished value: typing "1.5" must not
-            // step the other selected channels for "1" first.
-            e.cr->setKeyboardTracking(false);
-            connect(e.cr, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                    [this, cr = e.cr](double value) { crSynchronised(cr, value); });
-            row->setChannelText(label);
-            if (k == 0)
-                row->setHeaderVisible(true);
-            m_w.rowsLayout->addWidget(row);
-            m_rows.append(row);
-            recordPreviousValues(k);
-        }
+        m_rowLabels = file.texts;
+        m_rowsBuildable = true;
+        for (int k = 0; k < algo::kMaxWdrcChannels; ++k)
+            m_w.channelPick->addItem(algo::wdrcChannelLabel(file.texts, k));
     }
     channelCountChanged(QString::number(algo::kWdrcStartChannelCount));
+}
+
+void WdrcPanel::buildRowsUpTo(int count)
+{
+    // A row costs half a millisecond to build and most devices use a few
+    // channels: rows are built when a channel count first needs them.
+    if (!m_rowsBuildable)
+        return;
+    const int before = int(m_rows.size());
+    for (int k = before; k < qMin(count, algo::kMaxWdrcChannels); ++k) {
+        auto *row = new CWDRCItemWidget(m_w.rowsContainer);
+        row->setItemIndex(k);
+        row->setObjectName(kRowInUse);
+        connect(row, &CWDRCItemWidget::signal_isSelectAllCheckBox, this, &WdrcPanel::selectAll);
+        connect(this, &WdrcPanel::signalWDRCIsSelectAll, row, &CWDRCItemWidget::slotSetisSelectAllCheckBox);
+        connect(row->channelCheckBox(), &QCheckBox::clicked, this, &WdrcPanel::channelClicked);
+        connect(m_w.scrollArea, &RubberScrollArea::signalSelectAllcheckbox, row,
+                &CWDRCItemWidget::slotSetisSelectAllCheckBox);
+        const CWDRCItemWidget::Editors e = row->editors();
+        for (QComboBox *box : {e.gain, e.ct, e.mpo}) {
+            connect(box, QOverload<int>::of(&QComboBox::activated), this,
+                    [this, box](int index) { comboSynchronised(box, index); });
+        }
+        // One synchronised step per finished value: typing "1.5" must not
+        // step the other selected channels for "1" first.
+        e.cr->setKeyboardTracking(false);
+        connect(e.cr, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                [this, cr = e.cr](double value) { crSynchronised(cr, value); });
+        row->setChannelText(algo::wdrcChannelLabel(m_rowLabels, k));
+        if (k == 0)
+            row->setHeaderVisible(true);
+        m_w.rowsLayout->addWidget(row);
+        m_rows.append(row);
+        recordPreviousValues(k);
+    }
+    if (m_rows.size() > before)
+        emit rowsBuilt();
 }
 
 DeviceRequests WdrcPanel::channelCountRequest() const
@@ -444,6 +456,7 @@ void WdrcPanel::channelCountChanged(const QString &text)
         m_session->showError(algo::rangeFileMessage(algo::RangeFileUse::WdrcCount, file.error));
         return;
     }
+    buildRowsUpTo(n);
     if (m_rows.isEmpty())
         return;
 

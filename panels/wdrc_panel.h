@@ -78,11 +78,14 @@ public:
     void restoreFrom(const QJsonObject &root);
 
 signals:
+    // Rows were added (rows()): a larger channel count needed them.
+    void rowsBuilt();
     // Select-all state of the rows in use, to every row's select-all box.
     void signalWDRCIsSelectAll(bool isCheck);
 
 private:
     void buildRows();
+    void buildRowsUpTo(int count);
     void showAnswer(uchar subCmd, const QVector<uchar> &payload);
     void showChannelCount(int count);
     QVector<int> selectedChannels() const;
@@ -96,7 +99,9 @@ private:
     Widgets m_w;
     WdrcCurveChart *m_chart = nullptr;
     // All 32 rows in channel order, whether in use or not.
-    QVector<CWDRCItemWidget *> m_rows;
+    QVector<CWDRCItemWidget *> m_rows; // built up to the largest channel count used so far
+    QStringList m_rowLabels;
+    bool m_rowsBuildable = false; // the range file names the channels
     // Previous values, index = channel: the base of synchronised edits.
     QVector<int> m_prevGain;
     QVector<int> m_prevCt;

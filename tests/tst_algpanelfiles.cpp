@@ -61,7 +61,7 @@ private slots:
         // "<missing>", "<directory>" or the file's new content.
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message"); // empty: the strip keeps "无操作"
-        QTest::addColumn<int>("rows");        // WDRC rows built
+        QTest::addColumn<int>("rows");        // WDRC rows built (as many as the count in use needs)
         QTest::addColumn<int>("rowsInUse");
         QTest::addColumn<int>("bands");
         QTest::addColumn<QString>("bandRows");  // per band, its row (0-3)
@@ -77,20 +77,20 @@ private slots:
         QTest::newRow("WDRC not JSON") << wdrc << "{\"WDRC Channel Range\": [" << "WDRC频段配置文件错误！" << 0 << 0
                                        << 64 << "" << "";
         QTest::newRow("WDRC NUL ends the text") << wdrc << jsonList("WDRC Channel Range", 33) + QChar(0) + "junk"
-                                                << "" << 32 << 4 << 64 << "" << "";
+                                                << "" << 4 << 4 << 64 << "" << "";
         // Parses, but holds no array under the key: no rows, and nothing to say.
         QTest::newRow("WDRC without the key") << wdrc << "{\"other\": 1}" << "" << 0 << 0 << 64 << "" << "";
-        QTest::newRow("EQ missing") << eq << "<missing>" << "EQ频点数据文件不存在" << 32 << 4 << 0 << "" << "";
-        QTest::newRow("EQ empty") << eq << "" << "EQ频点数据文件为空" << 32 << 4 << 0 << "" << "";
-        QTest::newRow("EQ unreadable") << eq << "<directory>" << "EQ频点数据文件无法打开" << 32 << 4 << 0 << ""
+        QTest::newRow("EQ missing") << eq << "<missing>" << "EQ频点数据文件不存在" << 4 << 4 << 0 << "" << "";
+        QTest::newRow("EQ empty") << eq << "" << "EQ频点数据文件为空" << 4 << 4 << 0 << "" << "";
+        QTest::newRow("EQ unreadable") << eq << "<directory>" << "EQ频点数据文件无法打开" << 4 << 4 << 0 << ""
                                        << "";
-        QTest::newRow("EQ not JSON") << eq << "[1, 2" << "EQ频点数据文件错误" << 32 << 4 << 0 << "" << "";
+        QTest::newRow("EQ not JSON") << eq << "[1, 2" << "EQ频点数据文件错误" << 4 << 4 << 0 << "" << "";
         // More bands than the device and the mode files hold: refused whole.
-        QTest::newRow("EQ 65 bands") << eq << jsonList("EQ Channel Range", 65) << "EQ频点数据文件错误" << 32 << 4
+        QTest::newRow("EQ 65 bands") << eq << jsonList("EQ Channel Range", 65) << "EQ频点数据文件错误" << 4 << 4
                                      << 0 << "" << "";
-        QTest::newRow("EQ 10 bands") << eq << jsonList("EQ Channel Range", 10) << "" << 32 << 4 << 10
+        QTest::newRow("EQ 10 bands") << eq << jsonList("EQ Channel Range", 10) << "" << 4 << 4 << 10
                                      << "0,0,1,1,1,2,3,3,3,3" << "1,3,5,9";
-        QTest::newRow("EQ 1 band") << eq << jsonList("EQ Channel Range", 1) << "" << 32 << 4 << 1 << "3" << "0";
+        QTest::newRow("EQ 1 band") << eq << jsonList("EQ Channel Range", 1) << "" << 4 << 4 << 1 << "3" << "0";
     }
 
     // Builds the scratch folder and runs the program from there.

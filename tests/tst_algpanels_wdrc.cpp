@@ -95,12 +95,13 @@ private slots:
         QVERIFY(!count->isEnabled());
         QCOMPARE(f.window->deviceChannelCount(), channels);
 
+        // Rows are built as far as a channel count has needed them.
         const auto rows = f.rows();
-        QCOMPARE(rows.size(), 32);
+        QCOMPARE(rows.size(), qMax(channels, algo::kWdrcStartChannelCount));
         const QStringList labels = algo::wdrcChannelLabels(algo::readWdrcChannelRange(channels).texts, channels);
         auto *shown = f.child<QComboBox>("FrequencyBandCoBoxFirst");
         QCOMPARE(shown->count(), channels);
-        for (int k = 0; k < 32; ++k) {
+        for (int k = 0; k < rows.size(); ++k) {
             const bool inUse = k < channels;
             QCOMPARE(rows.at(k)->objectName(), QString::fromLatin1(inUse ? "enableWidget" : "disableWidget"));
             QCOMPARE(rows.at(k)->isVisibleTo(f.child("tab")), inUse);
@@ -617,7 +618,7 @@ private slots:
         f.showTab("tab");
         auto *selectAll = f.rows().first()->findChild<QCheckBox *>(QStringLiteral("ChannelSelectcheckBox"));
         QVERIFY(selectAll && selectAll->isVisible());
-        for (int k = 1; k < 32; ++k)
+        for (int k = 1; k < f.rows().size(); ++k)
             QVERIFY(!f.rows().at(k)->findChild<QCheckBox *>(QStringLiteral("ChannelSelectcheckBox"))->isVisible());
 
         QTest::mouseClick(selectAll, Qt::LeftButton);

@@ -8,7 +8,12 @@
 #include "core/file_header.h"
 #include "core/param_files.h"
 #include "link/serialwork.h"
+#include "panels/paramfile_dialogs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -18,7 +23,7 @@ using namespace algtest;
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);;All files (*)");
 
 struct Answers
 {
@@ -133,6 +138,31 @@ private slots:
         QVERIFY(m_dir.isValid());
         fillResultTexts();
         fillFileKindNames();
+    }
+
+    // The file dialogs' filter as QFileDialog reads it: its first choice
+    // lists the .bin files of a folder and nothing else, the second all.
+    void binFilterListsBinFiles()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QStringList names{"config.bin", "mode1.bin", "notes.txt"};
+        for (const QString &name : names) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setDirectory(folder.path());
+        dialog.setNameFilter(pfile::binFilter());
+        QCOMPARE(dialog.nameFilters(), (QStringList{"Bin Files (*.bin)", "All files (*)"}));
+        auto *model = dialog.findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+        QVERIFY(model);
+        const QDir dir(folder.path());
+        QCOMPARE(dir.entryList(model->nameFilters(), QDir::Files, QDir::Name),
+                 (QStringList{"config.bin", "mode1.bin"}));
+        dialog.selectNameFilter(dialog.nameFilters().at(1));
+        QCOMPARE(dir.entryList(model->nameFilters(), QDir::Files, QDir::Name), names);
     }
 
     void generateThenPreview()

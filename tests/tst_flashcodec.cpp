@@ -194,7 +194,8 @@ private slots:
         QTest::newRow("chunks up to the end of the address space")
             << "FF FF FC 00" << "1024" << QStringList{"00 FC FF FF 00 02 00 00", "00 FE FF FF 00 02 00 00"}
             << QString();
-        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << QStringList() << readLengthMessage();
+        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << QStringList() << readRangeMessage();
+        QTest::newRow("largest length from 2") << "00 00 00 02" << "4294967295" << QStringList() << readRangeMessage();
         QTest::newRow("three pairs") << "00 00 10" << "512" << QStringList() << addressMessage();
         QTest::newRow("empty length") << "00 00 10 00" << "" << QStringList() << readLengthMessage();
         QTest::newRow("length 0") << "00 00 10 00" << "0" << QStringList() << readLengthMessage();
@@ -231,7 +232,7 @@ private slots:
         QTest::newRow("the longest length the field takes")
             << "00 00 00 00" << "4294967295" << beyondFlashMessage(0, 4294967295u, size);
         // The field checks come first.
-        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << readLengthMessage();
+        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << readRangeMessage();
         QTest::newRow("three pairs") << "00 00 10" << "512" << addressMessage();
         QTest::newRow("empty length") << "00 00 10 00" << "" << readLengthMessage();
     }
@@ -302,7 +303,7 @@ private slots:
         QTest::newRow("the whole device, one frame") << "00 00 00 00" << "16777216" << "00 00 00 00 00 00 00 01"
                                                      << QString();
         QTest::newRow("up to the end") << "FF FF FF F0" << "16" << "F0 FF FF FF 10 00 00 00" << QString();
-        QTest::newRow("past the end") << "FF FF FF F0" << "17" << QString() << verifyLengthMessage();
+        QTest::newRow("past the end") << "FF FF FF F0" << "17" << QString() << verifyRangeMessage();
         QTest::newRow("three pairs") << "00 00 10" << "9" << QString() << verifyAddressMessage();
         QTest::newRow("no length") << "00 00 10 00" << "" << QString() << verifyLengthMessage();
         QTest::newRow("length 0") << "00 00 10 00" << "0" << QString() << verifyLengthMessage();
@@ -333,9 +334,9 @@ private slots:
                                             << copyAddressMessage();
         QTest::newRow("no length") << "00 00 00 00" << "00 00 00 01" << "" << QString() << copyLengthMessage();
         QTest::newRow("destination runs past the end")
-            << "00 00 00 00" << "FF FF FF FE" << "3" << QString() << copyLengthMessage();
+            << "00 00 00 00" << "FF FF FF FE" << "3" << QString() << copyRangeMessage();
         QTest::newRow("source runs past the end")
-            << "FF FF FF FE" << "00 00 00 00" << "3" << QString() << copyLengthMessage();
+            << "FF FF FF FE" << "00 00 00 00" << "3" << QString() << copyRangeMessage();
     }
     void copy()
     {
@@ -369,7 +370,7 @@ private slots:
         QTest::newRow("no length") << "00 00 00 00" << "" << "0A 1B" << QStringList() << writeLengthMessage();
         QTest::newRow("no data") << "00 00 00 00" << "2" << "" << QStringList() << writeDataMessage();
         QTest::newRow("blanks only") << "00 00 00 00" << "2" << "   " << QStringList() << writeDataMessage();
-        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << "0A 1B" << QStringList() << addressMessage();
+        QTest::newRow("past 0xFFFFFFFF") << "FF FF FF FF" << "2" << "0A 1B" << QStringList() << writeRangeMessage();
     }
     void windowWrite()
     {
@@ -416,7 +417,7 @@ private slots:
         QTest::newRow("no length") << "00 00 10 00" << 100 << false << "" << 0 << writeLengthMessage();
         QTest::newRow("empty data") << "00 00 10 00" << 0 << true << "" << 0 << emptyFileMessage();
         QTest::newRow("three pairs") << "00 00 10" << 100 << true << "" << 0 << addressMessage();
-        QTest::newRow("runs past the end") << "FF FF FF 00" << 257 << true << "" << 0 << addressMessage();
+        QTest::newRow("runs past the end") << "FF FF FF 00" << 257 << true << "" << 0 << writeRangeMessage();
         QTest::newRow("ends at the end") << "FF FF FF 00" << 256 << true << "" << 256 << QString();
     }
     void fileWrite()
@@ -505,20 +506,28 @@ private slots:
     void fileFormat_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("format");
-        QTest::newRow("bin") << "/tmp/dump.bin" << int(FileFormat::Binary);
-        QTest::newRow("BIN") << "/tmp/dump.BIN" << int(FileFormat::Binary);
-        QTest::newRow("Txt") << "dump.Txt" << int(FileFormat::Text);
-        QTest::newRow("no suffix") << "/tmp/dump" << int(FileFormat::Unsupported);
-        QTest::newRow("hex") << "/tmp/dump.hex" << int(FileFormat::Unsupported);
-        QTest::newRow("bin folder") << "/tmp/a.bin/dump" << int(FileFormat::Unsupported);
-        QTest::newRow("compressed") << "/tmp/dump.bin.gz" << int(FileFormat::Unsupported);
+        QTest::addColumn<int>("format");      // of a read into the file
+        QTest::addColumn<int>("writeFormat"); // of the file as a write source
+        const int bin = int(FileFormat::Binary);
+        const int txt = int(FileFormat::Text);
+        const int none = int(FileFormat::Unsupported);
+        QTest::newRow("bin") << "/tmp/dump.bin" << bin << bin;
+        QTest::newRow("BIN") << "/tmp/dump.BIN" << bin << bin;
+        QTest::newRow("Txt") << "dump.Txt" << txt << txt;
+        QTest::newRow("no suffix") << "/tmp/dump" << none << bin;
+        QTest::newRow("hex") << "/tmp/dump.hex" << none << bin;
+        QTest::newRow("bin folder") << "/tmp/a.bin/dump" << none << bin;
+        QTest::newRow("txt folder") << "/tmp/a.txt/dump" << none << bin;
+        QTest::newRow("compressed") << "/tmp/dump.bin.gz" << none << bin;
+        QTest::newRow("compressed text") << "/tmp/dump.txt.gz" << none << bin;
     }
     void fileFormat()
     {
         QFETCH(QString, path);
         QFETCH(int, format);
+        QFETCH(int, writeFormat);
         QCOMPARE(int(formatOf(path)), format);
+        QCOMPARE(int(writeSourceFormatOf(path)), writeFormat);
     }
 
     void textFile_data()

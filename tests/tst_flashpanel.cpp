@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -133,6 +135,8 @@ private slots:
     void writeFromFile_data();
     void writeFromFile();
     void wholeFileSwitchDisablesLength();
+    void fileDialogsStartWhereLastUsed_data();
+    void fileDialogsStartWhereLastUsed();
 
 private:
     template <class T = QWidget>
@@ -157,6 +161,9 @@ private:
     PtyPeer *m_peer = nullptr;
     CHearingAidvMainWindow *m_win = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The settings file of the windows built here: none unless a test
+    // writes one before it builds its own window.
+    QTemporaryDir m_settingsDir;
     QList<Dialogs::Request> m_dialogs;
     QString m_fileAnswer; // what a file dialog answers
     // The scripted device: result codes other than 0 by command, the read
@@ -177,6 +184,8 @@ void TestFlashPanel::initTestCase()
     QVERIFY(m_peer->isValid());
     qputenv("HAC_EXTRA_PORTS", m_peer->slavePath().toLocal8Bit());
     qputenv("HAC_FLASH_TAB", "1");
+    QVERIFY(m_settingsDir.isValid());
+    qputenv("HAC_SETTINGS_FILE", m_settingsDir.filePath(QStringLiteral("cfgFile.json")).toLocal8Bit());
     m_peer->setResponder([this](const PtyPeer::Request &r) {
         const int k = key(r.cmd, r.subCmd);
         if (m_results.value(k, 0) != 0)
@@ -222,12 +231,14 @@ void TestFlashPanel::cleanup()
     delete m_win;
     m_win = nullptr;
     m_dir.reset();
+    QFile::remove(m_settingsDir.filePath(QStringLiteral("cfgFile.json")));
 }
 
 void TestFlashPanel::cleanupTestCase()
 {
     Dialogs::setHandler({});
     qunsetenv("HAC_FLASH_TAB");
+    qunsetenv("HAC_SETTINGS_FILE");
 }
 
 QStringList TestFlashPanel::sent() const
@@ -484,9 +495,23 @@ void TestFlashPanel::inputRefused_data()
     QTest::newRow("read, the longest length")
         << "FlashReadToUiBt" << QStringList{"FlashReadLenthLE", "4294967295"}
         << "Flash读取范围00 00 00 00 – FF FF FF FE（4294967295字节）超出设备的Flash，Flash只到00 FF FF FF";
+    // A range past FF FF FF FF is named as such, whatever the operation.
     QTest::newRow("read past 0xFFFFFFFF")
         << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "FFFFFFFF", "FlashReadLenthLE", "2"}
-        << "请先输入Flash读取的长度";
+        << "Flash读取范围超出FFFFFFFF";
+    QTest::newRow("read to file past 0xFFFFFFFF")
+        << "FlashReadToFileBt" << QStringList{"FlashReadAddressLE", "FFFFFF00", "FlashReadLenthLE", "257"}
+        << "Flash读取范围超出FFFFFFFF";
+    QTest::newRow("verify past 0xFFFFFFFF")
+        << "FlashVerifyBt" << QStringList{"FlashVerifyAddressLE", "FFFFFFF0", "FlashVerifyLenthLE", "17"}
+        << "Flash校验范围超出FFFFFFFF";
+    QTest::newRow("copy destination past 0xFFFFFFFF")
+        << "FlashCopyBt"
+        << QStringList{"FLashCopySrcAddressLE", "00000000", "FlashCopyDestAddrLE", "FFFFFFFE", "FlashCopyLenthLE", "3"}
+        << "Flash备份范围超出FFFFFFFF";
+    QTest::newRow("write past 0xFFFFFFFF")
+        << "FlashFromUiBt" << QStringList{"FlashFromAddressLE", "FFFFFFFF", "FlashFromTE", "0A1B"}
+        << "Flash烧写范围超出FFFFFFFF";
     QTest::newRow("chip erase, three pairs") << "FlashEraseBt" << QStringList{"FlashEraseAddressLE", "000010"}
                                              << "请输入正确的地址参数";
     QTest::newRow("verify, three pairs") << "FlashVerifyBt"
@@ -819,8 +844,12 @@ void TestFlashPanel::writeFromFile_data()
                                                  << hex("0A 1B 2C") << QString();
     QTest::newRow("txt with a single digit") << "bad.txt" << QByteArray("0A 1B\n2C 3 4D") << true << ""
                                              << QByteArray() << "Flash文件第2行的数据不是两位十六进制数：3";
-    QTest::newRow("other suffix") << "image.hex" << raw << true << "" << QByteArray()
-                                  << "Flash文件只能是.bin或.txt文件";
+    // Only .txt is read as hex text: any other file is sent as it is, even
+    // one whose bytes happen to spell hex pairs.
+    QTest::newRow("other suffix") << "image.hex" << raw << true << "" << raw << QString();
+    QTest::newRow("no suffix") << "image" << raw << false << "700" << raw.left(700) << QString();
+    QTest::newRow("hex pairs in a .dat file") << "pairs.dat" << QByteArray("0A 1B") << true << ""
+                                              << QByteArray("0A 1B") << QString();
     QTest::newRow("empty file") << "empty.bin" << QByteArray() << true << "" << QByteArray() << "Flash文件为空";
     QTest::newRow("txt without data") << "blank.txt" << QByteArray(" \r\n") << true << "" << QByteArray()
                                       << "Flash文件为空";
@@ -884,6 +913,63 @@ void TestFlashPanel::wholeFileSwitchDisablesLength()
     QVERIFY(!length->isEnabled());
     click("IsFileFullSizecheckBox");
     QVERIFY(length->isEnabled());
+}
+
+// The dialogs of a read into a file and of a write source start in the
+// folder used last for them: the one remembered in the settings file, or the
+// folder of the file picked before; with neither, the user's home folder.
+void TestFlashPanel::fileDialogsStartWhereLastUsed_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("remembered"); // the settings file's key, or none
+    QTest::addColumn<bool>("pickedBefore");
+    QTest::addColumn<bool>("home");
+    QTest::newRow("read, first time") << "FlashReadToFileBt" << "" << false << true;
+    QTest::newRow("write, first time") << "flashOpenFIleBt" << "" << false << true;
+    QTest::newRow("read, remembered") << "FlashReadToFileBt" << "FlashReadDir" << false << false;
+    QTest::newRow("write, remembered") << "flashOpenFIleBt" << "FlashWriteDir" << false << false;
+    QTest::newRow("read, picked before") << "FlashReadToFileBt" << "" << true << false;
+    QTest::newRow("write, picked before") << "flashOpenFIleBt" << "" << true << false;
+}
+
+void TestFlashPanel::fileDialogsStartWhereLastUsed()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, remembered);
+    QFETCH(bool, pickedBefore);
+    QFETCH(bool, home);
+    if (!remembered.isEmpty()) {
+        QJsonObject dirs;
+        dirs.insert(remembered, m_dir->path());
+        QJsonObject root;
+        root.insert(QStringLiteral("fileDialogDirData"), dirs);
+        QVERIFY(writeFile(m_settingsDir.filePath(QStringLiteral("cfgFile.json")), QJsonDocument(root).toJson()));
+        // A window of its own, built after the file.
+        delete m_win;
+        m_win = new CHearingAidvMainWindow;
+        m_win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win));
+    }
+    const QByteArray name = button.toLatin1();
+    const auto fileDialogs = [this] {
+        QStringList dirs;
+        for (const Dialogs::Request &r : qAsConst(m_dialogs)) {
+            if (r.kind == Dialogs::Kind::OpenFile || r.kind == Dialogs::Kind::SaveFile)
+                dirs << r.dir;
+        }
+        return dirs;
+    };
+    if (pickedBefore) {
+        // A file picked (with no port open, a read goes no further): its
+        // folder is the next start.
+        m_fileAnswer = tempPath(QStringLiteral("picked.bin"));
+        click(name.constData());
+        m_fileAnswer.clear();
+        QCOMPARE(fileDialogs(), QStringList{QDir::homePath()});
+    }
+    click(name.constData());
+    QCOMPARE(fileDialogs().size(), pickedBefore ? 2 : 1);
+    QCOMPARE(fileDialogs().last(), home ? QDir::homePath() : m_dir->path());
 }
 
 QTEST_MAIN(TestFlashPanel)

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaMethod>
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -316,14 +318,15 @@ private slots:
         // No port saved: the first one named for the run is selected.
         QCOMPARE(box->currentIndex(), system);
 
-        // The list is refilled when the box is pressed; the index stays, even
-        // when the entries changed order meanwhile.
+        // The list is refilled when the box is pressed (from a scan beside
+        // the window, so the list opens at once); the index stays, even when
+        // the entries changed order meanwhile.
         box->setCurrentIndex(system + 1);
         guitest::offerPorts(QStringLiteral("/tmp/hac-b:/dev/ptmx-a:/tmp/hac-c"));
         QTest::mousePress(box, Qt::LeftButton);
         QTest::mouseRelease(box, Qt::LeftButton);
+        QTRY_COMPARE(box->count(), system + 3);
         box->hidePopup();
-        QCOMPARE(box->count(), system + 3);
         QCOMPARE(box->currentIndex(), system + 1);
         QCOMPARE(box->currentText(), QStringLiteral("虚拟助听器(/dev/ptmx-a)"));
 
@@ -563,6 +566,67 @@ private slots:
         QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
     }
 
+    // A port that goes away by itself is said in red, and the strip keeps
+    // saying it (the port's own closing does not turn it grey) until the
+    // technician does something: opens a port, presses close, or asks for an
+    // operation. Refreshing the port list is no such thing.
+    void portLossStaysUntilNextAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("lamp");
+        QTest::newRow("nothing yet") << "" << "串口被拔出" << kLampRed;
+        QTest::newRow("port list refreshed") << "list" << "串口被拔出" << kLampRed;
+        QTest::newRow("close pressed") << "close" << "无操作" << kLampGray;
+        QTest::newRow("operation asked for") << "operation" << "无操作" << kLampGray;
+        QTest::newRow("another port opened") << "open" << "操作成功" << kLampGreen;
+    }
+
+    void portLossStaysUntilNextAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, status);
+        QFETCH(QString, lamp);
+        VirtualHearingAid device(fourChannels());
+        const auto answer = [&device](const PtyPeer::Request &r) { return deviceAnswer(device, r); };
+        auto lost = std::make_unique<PtyPeer>();
+        PtyPeer other;
+        QVERIFY(lost->isValid() && other.isValid());
+        lost->setResponder(answer);
+        other.setResponder(answer);
+        Win w;
+        QVERIFY(w.build(lost->slavePath() + QLatin1Char(':') + other.slavePath()));
+        QVERIFY(openOn(w, *lost));
+        QTRY_COMPARE(w.status(), QStringLiteral("操作成功"));
+
+        lost.reset(); // the far end goes: the line hangs up
+        // The strip hears of the closed port last of all.
+        QTRY_COMPARE(w.deviceStatus(), QStringLiteral("未连接"));
+        QVERIFY(!w.window->isPortOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.status(), QStringLiteral("串口被拔出"));
+        QCOMPARE(w.lamp(), kLampRed);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:red;"));
+
+        if (action == QLatin1String("list")) {
+            auto *box = w.child<ComboBoxCustom>("SerialNameBox");
+            QTest::mousePress(box, Qt::LeftButton);
+            QTest::mouseRelease(box, Qt::LeftButton);
+            box->hidePopup();
+        } else if (action == QLatin1String("close")) {
+            w.click("SerialPortCloseBtn");
+        } else if (action == QLatin1String("operation")) {
+            w.click("VolumeAdd");
+            QTRY_COMPARE(w.dialogTexts(), QStringList{QStringLiteral("请先连接助听器")});
+        } else if (action == QLatin1String("open")) {
+            QVERIFY(openOn(w, other));
+        }
+        QTRY_COMPARE(w.status(), status);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.status(), status);
+        QCOMPARE(w.lamp(), lamp);
+    }
+
     // Each count query of the start-up (three of them) and of every WDRC
     // read gets the same unsupported answer; the technician hears of it once
     // per connection.
@@ -667,17 +731,53 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), first);
     }
 
+    // The chain covers the rows in use, however many there are and whenever
+    // they came: built with the window, restored from the settings file, or
+    // chosen in the count box afterwards.
+    void wdrcTabChainRunsColumnByColumn_data()
+    {
+        QTest::addColumn<QString>("saved");  // the settings file's channel count
+        QTest::addColumn<QString>("chosen"); // the count picked in the box after the start
+        QTest::addColumn<int>("rows");
+        QTest::newRow("as built") << "" << "" << 4;
+        QTest::newRow("16 from the settings file") << "16" << "" << 16;
+        QTest::newRow("32 from the settings file") << "32" << "" << 32;
+        QTest::newRow("8 chosen in the box") << "" << "8" << 8;
+        QTest::newRow("32 saved, 4 chosen") << "32" << "4" << 4;
+    }
+
     void wdrcTabChainRunsColumnByColumn()
     {
+        QFETCH(QString, saved);
+        QFETCH(QString, chosen);
+        QFETCH(int, rows);
+        QTemporaryDir settingsDir;
+        QVERIFY(settingsDir.isValid());
+        const QByteArray previousSettings = qgetenv("HAC_SETTINGS_FILE");
+        if (!saved.isEmpty()) {
+            const QString file = settingsDir.filePath(QStringLiteral("cfgFile.json"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(R"({"WDRCData": {"ChannelCount": ")") + saved.toLatin1() + "\"}}") > 0);
+            f.close();
+            qputenv("HAC_SETTINGS_FILE", file.toLocal8Bit());
+        }
         Win w;
-        QVERIFY(w.build(QString()));
+        const bool built = w.build(QString());
+        if (!saved.isEmpty())
+            qputenv("HAC_SETTINGS_FILE", previousSettings);
+        QVERIFY(built);
         QApplication::setActiveWindow(w.window.get());
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         w.child<QTabWidget>("tabWidget")->setCurrentIndex(1);
-
-        int rows = 0;
-        for (QObject *o : w.child("scrollAreaWidgetContents")->children())
-            rows += o->objectName() == QLatin1String("enableWidget") ? 1 : 0;
+        auto *count = w.child<QComboBox>("WDRCChannelCounBox");
+        if (!chosen.isEmpty()) {
+            const int i = count->findText(chosen);
+            QVERIFY(i >= 0);
+            count->setCurrentIndex(i);
+        }
+        QCOMPARE(count->currentText(), QString::number(rows));
+        QCOMPARE(w.rowsInUse().size(), rows);
         QStringList expected{"FrequencyBandCoBoxFirst", "WDRCChannelCounBox"};
         for (const char *column : {"GainComBox_%1", "CTComBox_%1", "CRSpinBox_%1", "MPOComBox_%1"}) {
             for (int k = 0; k < rows; ++k)
@@ -718,11 +818,36 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
         QCOMPARE(catcher.urls, (QList<QUrl>{guide, guide, guide}));
+        // Whether the viewer then really comes up is the system's business:
+        // the strip says where the guide is in any case.
+        QCOMPARE(w.status(), QStringLiteral("正在打开使用说明：%1").arg(guide.toLocalFile()));
+        QCOMPARE(w.lamp(), kLampGreen);
         // The guide ships beside the program.
         QVERIFY2(QFileInfo(guide.toLocalFile()).size() > 1000, qPrintable(guide.toLocalFile()));
         QFile pdf(guide.toLocalFile());
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // No program to open a PDF with: the request fails for real (no URL
+    // handler of the test's, and a PATH without any document launcher, as on
+    // a station without a desktop's PDF viewer), and the strip says, in red,
+    // where the guide is, so that it can be opened by hand.
+    void userGuideWithoutViewerNamesItsPath()
+    {
+        QTemporaryDir emptyBin;
+        QVERIFY(emptyBin.isValid());
+        const QByteArray path = qgetenv("PATH");
+        Win w;
+        QVERIFY(w.build(QString()));
+        qputenv("PATH", emptyBin.path().toLocal8Bit());
+        QTest::keyClick(w.window.get(), Qt::Key_F1);
+        qputenv("PATH", path);
+        const QString guide =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/Korvex助听器控制台使用说明.pdf");
+        QCOMPARE(w.status(), QStringLiteral("未能打开使用说明，请用PDF阅读器打开：%1").arg(guide));
+        QCOMPARE(w.lamp(), kLampRed);
+        QCOMPARE(w.statusStyle(), QStringLiteral("color:red;"));
     }
 
     // ---- worker thread ---------------------------------------------------------

@@ -24,7 +24,7 @@ using namespace algtest;
 
 namespace {
 
-const QString kBinFilter = QStringLiteral("Bin Files (*.bin);");
+const QString kBinFilter = QStringLiteral("Bin Files (*.bin);;All files (*)");
 
 // How the test answers the window's dialogs.
 struct Answers

@@ -360,13 +360,16 @@ void TestPanelControllers::portListFilledOnceShown()
     QCOMPARE(b.list->itemData(system + 1).toString(), QStringLiteral("/tmp/hac-b"));
     // No port saved: the first port named for this run, not the machine's first.
     QCOMPARE(b.list->currentText(), PortListBench::entry(QStringLiteral("/tmp/hac-a")));
-    // A press on the list scans again before the list opens, and keeps the
-    // user's choice.
+    // A press on the list scans again beside the window: the list opens at
+    // once and takes in a port that came meanwhile, keeping the selected row.
     b.list->setCurrentIndex(system + 1);
+    qputenv("HAC_EXTRA_PORTS", "/tmp/hac-a:/tmp/hac-b:/tmp/hac-c");
     QTest::mousePress(b.list, Qt::LeftButton);
+    QCOMPARE(listed.count(), 1);
     QTest::mouseRelease(b.list, Qt::LeftButton);
+    QTRY_COMPARE(listed.count(), 2);
     b.list->hidePopup();
-    QCOMPARE(listed.count(), 2);
+    QCOMPARE(b.list->count(), system + 3);
     QCOMPARE(b.list->currentIndex(), system + 1);
 }
 
@@ -430,6 +433,7 @@ void TestPanelControllers::preferredPort()
         QCOMPARE(bench.list->currentText(), userPicks ? selected : first);
         qputenv("HAC_EXTRA_PORTS", QStringLiteral("/tmp/hac-a:/tmp/hac-b:%1").arg(later).toLocal8Bit());
         bench.panel->refreshPorts();
+        QTRY_COMPARE(listed.count(), 2);
     }
     QCOMPARE(bench.list->currentText(), selected);
 }

@@ -2109,6 +2109,14 @@
         <source>听力图</source>
         <translation>Audiogram</translation>
     </message>
+    <message>
+        <source>正在打开使用说明：%1</source>
+        <translation>Opening the user guide: %1</translation>
+    </message>
+    <message>
+        <source>未能打开使用说明，请用PDF阅读器打开：%1</source>
+        <translation>Could not open the user guide; open it with a PDF viewer: %1</translation>
+    </message>
 </context>
 <context>
     <name>CWDRCItemWidget</name>
@@ -2663,6 +2671,22 @@
     <message>
         <source>（%1）</source>
         <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>Flash读取范围超出FFFFFFFF</source>
+        <translation>Flash read range runs past FFFFFFFF</translation>
+    </message>
+    <message>
+        <source>Flash校验范围超出FFFFFFFF</source>
+        <translation>Flash verify range runs past FFFFFFFF</translation>
+    </message>
+    <message>
+        <source>Flash备份范围超出FFFFFFFF</source>
+        <translation>Flash copy range runs past FFFFFFFF</translation>
+    </message>
+    <message>
+        <source>Flash烧写范围超出FFFFFFFF</source>
+        <translation>Flash write range runs past FFFFFFFF</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringListModel>
 #include <QDoubleSpinBox>
 
 namespace {
@@ -16,12 +19,22 @@ QStringList descending(int high, int low)
     return values;
 }
 
-// Fills a combo box with the values in one go (one model insertion instead
-// of one per value: 32 rows hold some 6,800 items) and selects the default.
-void fill(QComboBox *box, const QStringList &values, int defaultValue)
+// The values of one kind of editor, one list shared by the editors of every
+// row: 32 rows would otherwise hold some 6,800 items of their own, a tenth
+// of the window's start-up. The list never changes; each box keeps its own
+// current index.
+QStringListModel *sharedValues(QPointer<QStringListModel> &model, int high, int low)
 {
-    box->addItems(values);
-    box->setCurrentIndex(values.indexOf(QString::number(defaultValue)));
+    // Owned by the application, and made again should a later one need it.
+    if (!model)
+        model = new QStringListModel(descending(high, low), QCoreApplication::instance());
+    return model;
+}
+
+void fill(QComboBox *box, QStringListModel *values, int defaultValue)
+{
+    box->setModel(values);
+    box->setCurrentIndex(values->stringList().indexOf(QString::number(defaultValue)));
 }
 } // namespace
 
@@ -36,12 +49,10 @@ CWDRCItemWidget::CWDRCItemWidget(QWidget *parent)
     m_mpoBox = ui->WDRC_MPOBox;
     m_crBox = ui->WDRC_CRSpinBox;
 
-    static const QStringList gains = descending(60, 0);
-    static const QStringList cts = descending(120, 40);
-    static const QStringList mpos = descending(140, 70);
-    fill(m_gainBox, gains, 30);
-    fill(m_ctBox, cts, 60);
-    fill(m_mpoBox, mpos, 100);
+    static QPointer<QStringListModel> gains, cts, mpos;
+    fill(m_gainBox, sharedValues(gains, 60, 0), 30);
+    fill(m_ctBox, sharedValues(cts, 120, 40), 60);
+    fill(m_mpoBox, sharedValues(mpos, 140, 70), 100);
 
     ui->ChannelSinglecheckBox->setObjectName(QStringLiteral("CHCheckBox"));
 
