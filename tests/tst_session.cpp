@@ -11,6 +11,7 @@
 #include "core/file_header.h"
 #include "core/transfer.h"
 #include "link/commands.h"
+#include "link/commandtable.h"
 #include "link/resulttexts.h"
 #include "session/devicesession.h"
 #include "session/hearing_aid.h"
@@ -26,6 +27,14 @@ namespace {
 QByteArray hex(const char *spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
+}
+
+// A successful answer as long as its layout (for a device of 4 channels),
+// every data byte `b`.
+QByteArray whole(const PtyPeer::Request &r, char b)
+{
+    const cmdtable::Command *c = cmdtable::find(r.cmd, r.subCmd);
+    return PtyPeer::ok(r, QByteArray(c ? qMax(0, cmdtable::answerBytes(*c, r.payload, 4)) : 0, b));
 }
 
 } // namespace
@@ -155,7 +164,7 @@ void TestSession::outcomes()
     int seen = 0;
     m_peer->setResponder([&](const PtyPeer::Request &r) {
         if (++seen != 2 || device == QLatin1String("ok"))
-            return PtyPeer::ok(r, hex("01"));
+            return whole(r, '\1');
         if (device == QLatin1String("refuse"))
             return PtyPeer::answer(r, 0x06);
         if (device == QLatin1String("silent"))
@@ -216,7 +225,8 @@ void TestSession::operationAfterAStopIsNotEndedByIt()
     QVector<uchar> secondAnswer;
     m_session->submit({{cmd::Algorithm, cmd::alg::ReadNr}}, [&](const Outcome &o) {
         first = o;
-        m_session->submit({{cmd::Algorithm, cmd::alg::ReadNli, {}, [&](const QVector<uchar> &p) { secondAnswer = p; }}},
+        m_session->submit({{cmd::Control, cmd::control::ReadListeningMode, {},
+                            [&](const QVector<uchar> &p) { secondAnswer = p; }}},
                           [&](const Outcome &o2) { second = o2; });
     });
     QTRY_VERIFY(second.has_value());
@@ -294,7 +304,8 @@ void TestSession::storedHeadersByModeNumber()
     m_peer->setResponder([header](const PtyPeer::Request &r) {
         if (r.subCmd == cmd::update::ModeReadBackStart && r.payload == QByteArray(1, '\2'))
             return PtyPeer::ok(r, xfer::readBackStartAnswer(header, "20261217120000").mid(1));
-        return PtyPeer::ok(r);
+        // No file: a header without the magic.
+        return PtyPeer::ok(r, xfer::readBackStartAnswer(QByteArray(), QByteArray()).mid(1));
     });
     QVERIFY(open());
     QSignalSpy changed(m_session->device(), &HearingAid::storedHeaderChanged);
