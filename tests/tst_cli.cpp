@@ -412,9 +412,9 @@ private slots:
         QTest::addColumn<QStringList>("kinds"); // of the files listed
         const QStringList all{"firmware", "config", "mode", "mode", "mode", "mode"};
         QTest::newRow("firmware header cut short") << QStringList{"--cut-answer", "3:0x11=70"} << 4
-                                                   << "read firmware header" << all.mid(1);
+                                                   << "read firmware header" << QStringList(all.mid(1));
         QTest::newRow("mode header without its time") << QStringList{"--cut-answer", "3:0x1a=64"} << 4
-                                                      << "mode file read-back start" << all.mid(0, 2);
+                                                      << "mode file read-back start" << QStringList(all.mid(0, 2));
         QTest::newRow("parameter-set count cut short") << QStringList{"--cut-answer", "0:0x23=0"} << 4
                                                        << "read parameter-set count" << QStringList();
         QTest::newRow("firmware header with fields added") << QStringList{"--pad-answer", "3:0x11=6"} << 0
