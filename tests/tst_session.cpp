@@ -11,7 +11,6 @@
 #include "core/file_header.h"
 #include "core/transfer.h"
 #include "link/commands.h"
-#include "link/commandtable.h"
 #include "link/resulttexts.h"
 #include "session/devicesession.h"
 #include "session/hearing_aid.h"
@@ -27,14 +26,6 @@ namespace {
 QByteArray hex(const char *spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
-
-// A successful answer as long as its layout (for a device of 4 channels),
-// every data byte `b`.
-QByteArray whole(const PtyPeer::Request &r, char b)
-{
-    const cmdtable::Command *c = cmdtable::find(r.cmd, r.subCmd);
-    return PtyPeer::ok(r, QByteArray(c ? qMax(0, cmdtable::answerBytes(*c, r.payload, 4)) : 0, b));
 }
 
 } // namespace
@@ -164,7 +155,7 @@ void TestSession::outcomes()
     int seen = 0;
     m_peer->setResponder([&](const PtyPeer::Request &r) {
         if (++seen != 2 || device == QLatin1String("ok"))
-            return whole(r, '\1');
+            return PtyPeer::ok(r, PtyPeer::layoutData(r, 4, '\1'));
         if (device == QLatin1String("refuse"))
             return PtyPeer::answer(r, 0x06);
         if (device == QLatin1String("silent"))
