@@ -203,7 +203,10 @@ std::optional<QVector<uchar>> DeviceSession::checkedAnswer(uchar cmd, uchar subC
         qWarning().noquote() << "answer to" << c->name << "refused:" << got << "bytes after the result code,"
                              << layout << "expected";
         // The operation's later frames still run (what they read is whole),
-        // but it ends with this refusal.
+        // but it ends with this refusal. Whatever was to follow from this
+        // answer (a read-back asks for its chunks once its start is
+        // answered) never comes: the queue's end is the operation's end.
+        m_awaitingMore = false;
         failAtEnd(refused);
         return std::nullopt;
     }

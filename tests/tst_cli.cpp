@@ -376,6 +376,9 @@ private slots:
             << QStringList{"--cut-answer", "3:0x11=40"} << QStringList{"versions"} << 4
             << "应答长度不足：read firmware header 需要 78 字节，收到 40 字节"
             << QStringList{"0/0x23", "3/0x11", "3/0x16", "3/0x1a", "3/0x1a", "3/0x1a", "3/0x1a"};
+        QTest::newRow("read-back start cut short")
+            << QStringList{"--cut-answer", "3:0x16=60"} << QStringList{"read-back", "--config", dir + "never.bin"} << 4
+            << "应答长度不足：configuration file read-back start 需要 78 字节，收到 60 字节" << QStringList{"3/0x16"};
         QTest::newRow("device keeps nothing it is sent")
             << QStringList{"--lose-download-every", "1"}
             << QStringList{"download", "--verify", "--config", dir + "config.bin"} << 6 << xfer::noHeaderMessage()
