@@ -71,6 +71,13 @@ Exit Report::fail(Exit code, const QString &message)
     return m_exit;
 }
 
+Exit Report::fail(Exit code, const QString &message, const QString &deviceCommand)
+{
+    if (m_exit == Ok)
+        m_deviceCommand = deviceCommand;
+    return fail(code, message);
+}
+
 int Report::finish()
 {
     if (m_exit != Ok)
@@ -81,8 +88,10 @@ int Report::finish()
         out.insert(QStringLiteral("ok"), m_exit == Ok);
         out.insert(QStringLiteral("exitCode"), int(m_exit));
         if (m_exit != Ok) {
-            out.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("class"), exitClass(m_exit)},
-                                                            {QStringLiteral("message"), m_message}});
+            QJsonObject error{{QStringLiteral("class"), exitClass(m_exit)}, {QStringLiteral("message"), m_message}};
+            if (!m_deviceCommand.isEmpty())
+                error.insert(QStringLiteral("deviceCommand"), m_deviceCommand);
+            out.insert(QStringLiteral("error"), error);
         }
         std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         std::fflush(stdout);

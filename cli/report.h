@@ -38,6 +38,9 @@ public:
     void line(const QString &text);
     // Records the failure (the first one counts) and returns its code.
     Exit fail(Exit code, const QString &message);
+    // The same for an answer the device sent that was refused: the JSON's
+    // error names the command it answered (`deviceCommand`).
+    Exit fail(Exit code, const QString &message, const QString &deviceCommand);
     Exit failed() const { return m_exit; }
     // What the first failure said.
     QString message() const { return m_message; }
@@ -51,6 +54,7 @@ private:
     QJsonObject m_fields;
     Exit m_exit = Ok;
     QString m_message;
+    QString m_deviceCommand;
 };
 
 // Progress of a transfer on standard error, only when that is a terminal.

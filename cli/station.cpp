@@ -200,7 +200,7 @@ Exit Station::readChannelCount()
     const Outcome o = run([this](Completion done) {
         return m_session->submit({{cmd::Algorithm, algo::ReadChannelCount}}, std::move(done));
     });
-    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message, o.command);
 }
 
 Exit Station::readParamSetCount()
@@ -208,7 +208,7 @@ Exit Station::readParamSetCount()
     const Outcome o = run([this](Completion done) {
         return m_session->submit({{cmd::Config, cfg::ReadParamSetCount}}, std::move(done));
     });
-    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message, o.command);
 }
 
 Exit Station::versions()
@@ -238,7 +238,7 @@ Exit Station::versions()
     disconnect(listen);
     m_versions->finish();
     m_report.fields().insert(QStringLiteral("files"), files);
-    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message);
+    return o.ok() ? Ok : m_report.fail(exitOf(o), o.message, o.command);
 }
 
 Exit Station::download(const Target &target, const QString &path, const DownloadOptions &options)
@@ -293,7 +293,7 @@ Exit Station::download(const Target &target, const QString &path, const Download
         return m_report.fail(FileRefused, message);
     }
     if (!o.ok())
-        return m_report.fail(exitOf(o), o.message);
+        return m_report.fail(exitOf(o), o.message, o.command);
 
     const QByteArray sent = m_transfer->lastDownload();
     insertAll(f, headerFields(sent));
@@ -319,13 +319,13 @@ Exit Station::verify(const Target &target)
         f.insert(QStringLiteral("verified"), false);
         if (o.offset >= 0)
             f.insert(QStringLiteral("firstDifference"), o.offset);
-        return m_report.fail(VerifyMismatch, o.message);
+        return m_report.fail(VerifyMismatch, o.message, o.command);
     case Outcome::Kind::BadAnswer:
         // Nothing, or nothing whole, came back of what the device took.
         f.insert(QStringLiteral("verified"), false);
-        return m_report.fail(VerifyMismatch, o.message);
+        return m_report.fail(VerifyMismatch, o.message, o.command);
     default:
-        return m_report.fail(exitOf(o), o.message);
+        return m_report.fail(exitOf(o), o.message, o.command);
     }
 }
 
@@ -343,7 +343,7 @@ Exit Station::readBack(const Target &target, const QString &out)
         return m_transfer->startReadBack(target, FileTransfer::ReadBackTo::LastFile, std::move(done));
     });
     if (!o.ok())
-        return m_report.fail(exitOf(o), o.message);
+        return m_report.fail(exitOf(o), o.message, o.command);
     insertAll(f, headerFields(m_readBackFile));
     m_report.line(QStringLiteral("read back %1 into %2: %3 %4, %5 bytes")
                       .arg(labelOf(target.kind, target.mode), out, filehead::code(m_readBackFile),

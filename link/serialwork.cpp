@@ -5,6 +5,7 @@
 #include "routing.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -279,6 +280,7 @@ void SerialWork::slotInitSerial(const QString &port, int baudRate)
         return;
     }
     m_receiver.reset();
+    m_lastAnswer.reset();
     // The window shows "未连接" while the port is closed; the first answer on
     // the new connection must say "已连接" again.
     m_devStatus = DevStatus::Unknown;
@@ -454,14 +456,41 @@ void SerialWork::dropQueue()
     m_busy = false;
 }
 
+bool SerialWork::repeatsLastAnswer(const ReceivedFrame &f, quint16 receivedSeq) const
+{
+    return m_lastAnswer && m_lastAnswer->seq == receivedSeq && m_lastAnswer->cmd == f.cmd
+           && m_lastAnswer->subCmd == f.subCmd && m_lastAnswer->payload == f.payload
+           && m_lastAnswer->extension == f.extensionBytes;
+}
+
+void SerialWork::rememberAnswer(const ReceivedFrame &f, quint16 receivedSeq)
+{
+    m_lastAnswer = LastAnswer{f.cmd, f.subCmd, receivedSeq, f.payload, f.extensionBytes};
+}
+
 void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
 {
+    // A second copy of the answer just taken (a board that repeats its
+    // answer, an adapter that sends a buffer twice) is dropped. Every request
+    // goes out with a new sequence number and its answer carries that number
+    // plus one, so the answer to a repeated request (the same read twice in
+    // a row) differs from the first in its number and is never taken for a
+    // copy; a frame equal to the last answer in every byte, number included,
+    // can only be that answer again, whether it comes before the next request
+    // is written or after. Only the last answer is kept: the counter comes
+    // round to its number again only 32 768 requests later.
+    if (repeatsLastAnswer(f, receivedSeq)) {
+        qDebug().noquote() << "link: a second copy of the answer" << receivedSeq << "to" << f.cmd << "/"
+                           << f.subCmd << "ignored";
+        return;
+    }
     if (m_abandonedSeq >= 0 && int(receivedSeq) == m_abandonedSeq + 1) {
         // A slow device answering a frame already reported as lost: the rest
         // of its operation was dropped then, so this answer must neither
         // finish that operation as a success nor upset the frame written
         // since. It is left unrouted.
         m_abandonedSeq = -1;
+        rememberAnswer(f, receivedSeq);
         return;
     }
     // The device echoes the group and subcommand it answers. The number
@@ -483,6 +512,7 @@ void SerialWork::handleResponse(const ReceivedFrame &f, quint16 receivedSeq)
     }
     if (m_tap.listening())
         tapAnswer(LinkEvent::Kind::Received, f, receivedSeq);
+    rememberAnswer(f, receivedSeq);
     // Answers that come while nothing is on the line (a second copy of the
     // last one) are reported as before but settle nothing.
     const bool settles = m_awaiting;

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <optional>
 
 class QSerialPort;
 class QTimer;
@@ -189,6 +190,9 @@ private:
     // already, or the port is gone and the queue was dropped silently).
     Step writeNext();
     void handleResponse(const ReceivedFrame &f, quint16 receivedSeq);
+    // Whether `f` is the last answer taken again, byte for byte.
+    bool repeatsLastAnswer(const ReceivedFrame &f, quint16 receivedSeq) const;
+    void rememberAnswer(const ReceivedFrame &f, quint16 receivedSeq);
     // answeredFrame: the request this answer belongs to (a transfer
     // acknowledgement reports its size).
     void route(const ReceivedFrame &f, const QByteArray &answeredFrame, quint32 tag);
@@ -234,6 +238,17 @@ private:
     int m_abandonedSeq = -1;
     QByteArray m_currentFrame;
     quint32 m_currentTag = 0;
+    // The last answer in turn (or the late answer left unrouted): a second
+    // copy of it is dropped.
+    struct LastAnswer
+    {
+        uchar cmd = 0;
+        uchar subCmd = 0;
+        quint16 seq = 0;
+        QVector<uchar> payload;
+        QVector<uchar> extension;
+    };
+    std::optional<LastAnswer> m_lastAnswer;
     DevStatus m_devStatus = DevStatus::Unknown;
     bool m_pumping = false;
 };

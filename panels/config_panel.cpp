@@ -67,28 +67,21 @@ ConfigPanel::ConfigPanel(DeviceSession *session, const Widgets &w, QObject *pare
     {
         uchar sub;
         bool (ConfigPanel::*show)(const QVector<uchar> &);
-        const char *what;
     };
     static const Answer answers[] = {
-        {cfg::ReadVolumeOperation, &ConfigPanel::showVolumeOperation, QT_TRANSLATE_NOOP("ConfigPanel", "音量操作方式")},
-        {cfg::ReadVolumeKey, &ConfigPanel::showVolumeKey, QT_TRANSLATE_NOOP("ConfigPanel", "按键音量")},
-        {cfg::ReadKnob, &ConfigPanel::showKnob, QT_TRANSLATE_NOOP("ConfigPanel", "旋钮音量")},
-        {cfg::ReadPickup, &ConfigPanel::showPickup, QT_TRANSLATE_NOOP("ConfigPanel", "拾音参数")},
-        {cfg::ReadPlayback, &ConfigPanel::showPlayback, QT_TRANSLATE_NOOP("ConfigPanel", "放音参数")},
-        {cfg::ReadParamSetCount, &ConfigPanel::showParamSetCount, QT_TRANSLATE_NOOP("ConfigPanel", "模式数量")},
-        {cfg::ReadAudioCompensation, &ConfigPanel::showAudioCompensation, QT_TRANSLATE_NOOP("ConfigPanel", "音频补偿")},
+        {cfg::ReadVolumeOperation, &ConfigPanel::showVolumeOperation},
+        {cfg::ReadVolumeKey, &ConfigPanel::showVolumeKey},
+        {cfg::ReadKnob, &ConfigPanel::showKnob},
+        {cfg::ReadPickup, &ConfigPanel::showPickup},
+        {cfg::ReadPlayback, &ConfigPanel::showPlayback},
+        {cfg::ReadParamSetCount, &ConfigPanel::showParamSetCount},
+        {cfg::ReadAudioCompensation, &ConfigPanel::showAudioCompensation},
     };
-    for (const Answer &a : answers) {
-        m_answers.on(Config, a.sub, [this, a](const QVector<uchar> &p) {
-            if ((this->*a.show)(p))
-                return;
-            // Refused whole: half a group from a cut answer would look like
-            // the device's values.
-            qDebug() << "configuration answer 0 /" << a.sub << "too short:" << p.size() << "bytes";
-            m_session->showInformation(
-                tr("设备返回的%1数据不完整，未更新显示").arg(tr(a.what)));
-        });
-    }
+    // The session hands on only answers as long as their layouts: a cut one,
+    // which would leave half a group looking like the device's values, is
+    // refused there whole.
+    for (const Answer &a : answers)
+        m_answers.on(Config, a.sub, [this, a](const QVector<uchar> &p) { (this->*a.show)(p); });
 }
 
 // ---- values --------------------------------------------------------------------

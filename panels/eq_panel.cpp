@@ -24,13 +24,10 @@ EqPanel::EqPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     , m_w(w)
 {
     buildBands();
-    m_answers.on(cmd::Algorithm, algo::ReadEq, [this](const QVector<uchar> &p) {
-        if (!showEqPayload(algo::answerBody(p))) {
-            qDebug() << "EQ answer too short:" << p.size() << "bytes";
-            // A box, not the status strip: the queue's "操作成功" would cover it.
-            m_session->showInformation(tr("设备返回的%1数据不完整，未更新显示").arg(QStringLiteral("EQ")));
-        }
-    });
+    // The session hands on only answers that hold all 64 bands the device
+    // keeps, more than the panel ever shows.
+    m_answers.on(cmd::Algorithm, algo::ReadEq,
+                 [this](const QVector<uchar> &p) { showEqPayload(algo::answerBody(p)); });
 }
 
 void EqPanel::buildBands()

@@ -23,12 +23,9 @@ ModelPanel::ModelPanel(DeviceSession *session, const Widgets &w, const QString &
         connect(b, &ComboBoxCustom::signalComboBoxClicked, this, [this, c] { refresh(c); });
     }
 
-    m_answers.on(cmd::Config, cfg::ReadDeviceModel, [this](const QVector<uchar> &p) {
-        if (!showModelAnswer(p)) {
-            qDebug() << "component model answer too short:" << p.size() << "bytes";
-            m_session->showInformation(tr("设备返回的器件型号数据不完整，未更新显示"));
-        }
-    });
+    // The session hands on only whole blocks (a short one is refused there).
+    m_answers.on(cmd::Config, cfg::ReadDeviceModel,
+                 [this](const QVector<uchar> &p) { showModelAnswer(p); });
 }
 
 QString ModelPanel::folder(Component c) const

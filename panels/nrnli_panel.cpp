@@ -13,13 +13,6 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 
-namespace {
-QString shortAnswerText(const QString &what)
-{
-    return NrNliPanel::tr("设备返回的%1数据不完整，未更新显示").arg(what);
-}
-} // namespace
-
 NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -33,21 +26,12 @@ NrNliPanel::NrNliPanel(DeviceSession *session, const Widgets &w, QObject *parent
     connect(m_w.nliRight, &QLineEdit::textChanged, this, &NrNliPanel::calibrationEdited);
     m_w.nrAmountText->setText(QString::number(m_w.nrAmount->value()));
 
-    // An answer holding only the result code carries nothing to show.
-    m_answers.on(cmd::Algorithm, algo::ReadNr, [this](const QVector<uchar> &p) {
-        const QByteArray body = algo::answerBody(p);
-        if (!body.isEmpty() && !showNrPayload(body)) {
-            qDebug() << "NR answer too short:" << p.size() << "bytes";
-            m_session->showInformation(shortAnswerText(QStringLiteral("NR")));
-        }
-    });
-    m_answers.on(cmd::Algorithm, algo::ReadNli, [this](const QVector<uchar> &p) {
-        const QByteArray body = algo::answerBody(p);
-        if (!body.isEmpty() && !showNliPayload(body)) {
-            qDebug() << "NLI answer too short:" << p.size() << "bytes";
-            m_session->showInformation(shortAnswerText(QStringLiteral("NLI")));
-        }
-    });
+    // The session hands on only answers as long as their layouts (one
+    // answer holding the result code alone is refused there).
+    m_answers.on(cmd::Algorithm, algo::ReadNr,
+                 [this](const QVector<uchar> &p) { showNrPayload(algo::answerBody(p)); });
+    m_answers.on(cmd::Algorithm, algo::ReadNli,
+                 [this](const QVector<uchar> &p) { showNliPayload(algo::answerBody(p)); });
 }
 
 DeviceRequests NrNliPanel::nrReadRequests() const

@@ -1,8 +1,11 @@
 #include "devicesession.h"
 
+#include "core/alg_limits.h"
+#include "link/commandtable.h"
 #include "link/resulttexts.h"
 #include "link/serialwork.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QMetaObject>
 #include <QThread>
@@ -76,9 +79,14 @@ DeviceSession::DeviceSession(QObject *parent)
         if (!isOpen)
             return;
         // A device not heard yet: maybe another one than before.
+        m_channelCountHeard = false;
+        m_excessLogged.clear();
         m_device->reset();
         emit portOpened();
     });
+
+    connect(m_device, &HearingAid::channelCountReported, this, [this] { m_channelCountHeard = true; });
+    connect(m_device, &HearingAid::channelCountDefaulted, this, [this] { m_channelCountHeard = true; });
 
     m_lastDirectory = QDir::homePath();
 
@@ -154,8 +162,14 @@ int DeviceSession::send(uchar cmd, uchar subCmd, const QByteArray &payload)
 void DeviceSession::takeAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload, const QByteArray &request,
                                quint32 tag)
 {
-    m_device->takeAnswer(cmd, subCmd, request, payload);
-    emit answered(cmd, subCmd, payload);
+    const std::optional<QVector<uchar>> answer = checkedAnswer(cmd, subCmd, payload, request);
+    if (!answer) {
+        // Refused whole: no fact and no panel sees any of it.
+        m_pending.remove(tag);
+        return;
+    }
+    m_device->takeAnswer(cmd, subCmd, request, *answer);
+    emit answered(cmd, subCmd, *answer);
     const auto it = m_pending.find(tag);
     if (it == m_pending.end())
         return;
@@ -163,7 +177,50 @@ void DeviceSession::takeAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &pa
     m_pending.erase(it);
     if (p.guarded && !p.context)
         return;
-    p.answered(payload);
+    p.answered(*answer);
+}
+
+std::optional<QVector<uchar>> DeviceSession::checkedAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload,
+                                                           const QByteArray &request)
+{
+    const cmdtable::Command *c = cmdtable::find(cmd, subCmd);
+    // A write's answer is its result code; a chunk's length is judged by the
+    // transfer that asked for it, which says what is missing in its own words.
+    if (!c || !c->reads || cmdtable::answerLengthMeaningful(*c))
+        return payload;
+    const bool perChannel = c->answer.rule == cmdtable::Length::Rule::PerChannel;
+    const int channels = perChannel && !m_channelCountHeard ? algo::kWdrcStartChannelCount : m_device->channelCount();
+    const int layout = cmdtable::answerBytes(*c, request, channels);
+    const int got = qMax(0, payload.size() - 1); // after the result code
+    if (layout < 0 || got == layout)
+        return payload;
+    if (got < layout) {
+        const Outcome refused = Outcome::badAnswer(tr("应答长度不足：%1 需要 %2 字节，收到 %3 字节")
+                                                       .arg(QString::fromLatin1(c->name))
+                                                       .arg(layout)
+                                                       .arg(got),
+                                                   QString::fromLatin1(c->name));
+        qWarning().noquote() << "answer to" << c->name << "refused:" << got << "bytes after the result code,"
+                             << layout << "expected";
+        // The operation's later frames still run (what they read is whole),
+        // but it ends with this refusal. Whatever was to follow from this
+        // answer (a read-back asks for its chunks once its start is
+        // answered) never comes: the queue's end is the operation's end.
+        m_awaitingMore = false;
+        failAtEnd(refused);
+        return std::nullopt;
+    }
+    // Until the count is heard the rows' own count decides how much of a
+    // per-channel answer they take.
+    if (perChannel && !m_channelCountHeard)
+        return payload;
+    // Longer: a newer firmware may append fields the console does not know.
+    if (!m_excessLogged.contains(quint16(cmd << 8 | subCmd))) {
+        m_excessLogged.insert(quint16(cmd << 8 | subCmd));
+        qInfo().noquote() << "answer to" << c->name << "carries" << got - layout
+                          << "bytes past its layout; they are ignored";
+    }
+    return payload.mid(0, 1 + layout);
 }
 
 void DeviceSession::deliverAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload)
@@ -190,6 +247,10 @@ void DeviceSession::showSuccess()
 void DeviceSession::failAtEnd(const Outcome &outcome)
 {
     emit errorShown(outcome.message);
+    // An answer refused on the line outweighs what is found later in the
+    // same operation: the operation ends with the refusal.
+    if (m_failAtEnd && !m_failAtEnd->command.isEmpty())
+        return;
     m_failAtEnd = outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -200,6 +201,12 @@ private:
     void stopQueue(const Outcome &outcome);
     void takeAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload, const QByteArray &request,
                     quint32 tag);
+    // The answer as its handler and the device's facts get it: cut to its
+    // layout when longer (the excess logged once per command and
+    // connection), or nothing when shorter, after the refusal has been held
+    // for the end of the operation.
+    std::optional<QVector<uchar>> checkedAnswer(uchar cmd, uchar subCmd, const QVector<uchar> &payload,
+                                                const QByteArray &request);
     void endOperations(const Outcome &outcome, quint32 upToTag);
 
     struct Pending
@@ -230,5 +237,12 @@ private:
     QString m_lastDirectory;
     QString m_lastFile;
     std::optional<Outcome> m_failAtEnd;
+    // The device has said how many WDRC channels it runs (or refused to, and
+    // runs 32) since the port opened: until then a per-channel answer is
+    // measured only against the fewest channels a device runs.
+    bool m_channelCountHeard = false;
+    // Commands whose answers came longer than their layout on this
+    // connection (logged once each).
+    QSet<quint16> m_excessLogged;
     QString m_successAtEnd;
 };

@@ -32,17 +32,23 @@ struct Outcome
     // What the console said about it, as shown; for Ok a finding shown in
     // green instead of "操作成功", or empty.
     QString message;
+    // BadAnswer of an answer refused for its length: the command it answered,
+    // by its name in the command table ("read EQ"); empty otherwise.
+    QString command;
 
     bool ok() const { return kind == Kind::Ok; }
 
-    static Outcome success(const QString &finding = QString()) { return {Kind::Ok, 0, -1, finding}; }
-    static Outcome refused(uchar code, const QString &message) { return {Kind::DeviceRefused, code, -1, message}; }
-    static Outcome badAnswer(const QString &message) { return {Kind::BadAnswer, 0, -1, message}; }
-    static Outcome noAnswer(const QString &message) { return {Kind::NoAnswer, 0, -1, message}; }
-    static Outcome outOfTurn(const QString &message) { return {Kind::OutOfTurn, 0, -1, message}; }
-    static Outcome portLost(const QString &message) { return {Kind::PortLost, 0, -1, message}; }
-    static Outcome fileRefused(const QString &message) { return {Kind::FileRefused, 0, -1, message}; }
-    static Outcome mismatch(qint64 offset, const QString &message) { return {Kind::VerifyMismatch, 0, offset, message}; }
+    static Outcome success(const QString &finding = QString()) { return {Kind::Ok, 0, -1, finding, QString()}; }
+    static Outcome refused(uchar code, const QString &message) { return {Kind::DeviceRefused, code, -1, message, QString()}; }
+    static Outcome badAnswer(const QString &message, const QString &command = QString())
+    {
+        return {Kind::BadAnswer, 0, -1, message, command};
+    }
+    static Outcome noAnswer(const QString &message) { return {Kind::NoAnswer, 0, -1, message, QString()}; }
+    static Outcome outOfTurn(const QString &message) { return {Kind::OutOfTurn, 0, -1, message, QString()}; }
+    static Outcome portLost(const QString &message) { return {Kind::PortLost, 0, -1, message, QString()}; }
+    static Outcome fileRefused(const QString &message) { return {Kind::FileRefused, 0, -1, message, QString()}; }
+    static Outcome mismatch(qint64 offset, const QString &message) { return {Kind::VerifyMismatch, 0, offset, message, QString()}; }
 };
 
 // "ok", "device-refused", "bad-answer", "no-answer", "out-of-turn",

@@ -41,7 +41,8 @@ int VersionQuery::start(Completion done)
     const auto ended = [done](Outcome o) {
         // "未找到文件头标识" is held for the end so that it is seen, but a
         // file the device never received is what it holds, not a failure.
-        if (o.kind == Outcome::Kind::BadAnswer)
+        // An answer refused for its length (it names its command) is one.
+        if (o.kind == Outcome::Kind::BadAnswer && o.command.isEmpty())
             o = Outcome::success();
         if (done)
             done(o);

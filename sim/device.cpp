@@ -10,6 +10,7 @@
 #include "core/puretone_codec.h"
 #include "core/transfer.h"
 #include "link/commands.h"
+#include "link/commandtable.h"
 
 #include <QRegularExpression>
 
@@ -121,118 +122,16 @@ void VirtualHearingAid::clearForcedResults()
 
 std::optional<bool> VirtualHearingAid::lengthOk(uchar c, uchar sub, const QByteArray &p) const
 {
-    const int n = p.size();
-    const int ch = m_state.channels;
-    constexpr int pw = update::access::kPasswordLength;
-    switch (c) {
-    case Config:
-        switch (sub) {
-        case cfg::WriteVolumeOperation: return n == cfg::kVolumeOperationPayloadSize;
-        case cfg::WriteVolumeKey:
-        case cfg::WriteKnob:
-            return n == cfg::kVolumeSettingsPayloadSize;
-        case cfg::WritePickup: return n == cfg::kPickupBlockSize;
-        case cfg::WritePlayback: return n == cfg::kPlaybackBlockSize;
-        case cfg::WriteDeviceModel: return n == calib::kModelBlockSize;
-        case cfg::WriteParamSetCount: return n == cfg::kParamSetCountBlockSize;
-        case cfg::WriteAudioCompensation:
-            if (m_options.oldFirmware)
-                return std::nullopt;
-            return n == cfg::kAudioCompensationBlockSize;
-        case cfg::ReadAudioCompensation:
-            if (m_options.oldFirmware)
-                return std::nullopt;
-            return n == 0;
-        case cfg::ReadVolumeOperation:
-        case cfg::ReadVolumeKey:
-        case cfg::ReadKnob:
-        case cfg::ReadPickup:
-        case cfg::ReadPlayback:
-        case cfg::ReadDeviceModel:
-        case cfg::ReadParamSetCount:
-            return n == 0;
-        }
+    // Firmware from before audio compensation does not know its commands.
+    if (m_options.oldFirmware && c == Config
+        && (sub == cfg::WriteAudioCompensation || sub == cfg::ReadAudioCompensation))
         return std::nullopt;
-    case Control:
-        switch (sub) {
-        case control::VolumeUp:
-        case control::VolumeDown:
-        case control::SetMute:
-        case control::SelectParamSet:
-        case control::SetListeningMode:
-            return n == 1;
-        case control::SetAlgSwitches: return n == 2;
-        case control::PlayPureTone: return n == control::tone::kPayloadSize;
-        case control::ReadVolume:
-        case control::ReadMute:
-        case control::ReadParamSet:
-        case control::ReadListeningMode:
-        case control::ReadAlgSwitches:
-            return n == 0;
-        }
+    // The lengths the console's command table gives; what the device does
+    // not know is unsupported.
+    const cmdtable::Command *command = cmdtable::find(c, sub);
+    if (!command)
         return std::nullopt;
-    case Algorithm:
-        switch (sub) {
-        case algo::WriteWdrcAll: return n == algo::kWdrcBlockSize;
-        case algo::WriteWdrcCt:
-        case algo::WriteWdrcGain:
-        case algo::WriteWdrcMpo:
-            return n == ch;
-        case algo::WriteWdrcCr: return n == algo::kWdrcCrSize * ch;
-        case algo::WriteWdrcTimes: return n == algo::kWdrcTimesPayloadSize;
-        case algo::WriteNr: return n == algo::kNrPayloadSize;
-        case algo::WriteNli: return n == algo::kNliPayloadSize;
-        // The device holds 64 bands; a console with fewer bands sets the first ones.
-        case algo::WriteEq: return n >= 1 && n <= algo::kMaxEqBands;
-        case algo::ReadChannelCount:
-        case algo::ReadWdrcAll:
-        case algo::ReadWdrcCt:
-        case algo::ReadWdrcCr:
-        case algo::ReadWdrcGain:
-        case algo::ReadWdrcMpo:
-        case algo::ReadWdrcTimes:
-        case algo::ReadNr:
-        case algo::ReadNli:
-        case algo::ReadEq:
-            return n == 0;
-        }
-        return std::nullopt;
-    case Update:
-        switch (sub) {
-        case update::ObtainPermission:
-        case update::ClearPassword:
-        case update::SetInitialPassword:
-            return n == pw + 1;
-        case update::ChangePassword: return n == 2 * pw + 1;
-        case update::ReadFirmwareHeader:
-        case update::ConfigReadBackStart:
-        case update::ModeReadBackStart:
-        case update::FlashWriteProtect:
-            return n == 1;
-        case update::FirmwareStart:
-        case update::ConfigFileStart:
-        case update::ModeFileStart:
-            return n == xfer::kStartPayloadSize;
-        case update::FirmwareData:
-        case update::ConfigFileData:
-        case update::ModeFileData:
-            // chunk index, length, then exactly that many bytes
-            return xfer::decodeDataPayload(p).has_value();
-        case update::FlashWrite:
-            // address, length, then exactly that many bytes
-            return n >= 8 && quint64(n) == 8 + quint64(sim::u32At(p, 4));
-        case update::ConfigReadBackData:
-        case update::ModeReadBackData:
-            return n == xfer::kReadBackRequestSize;
-        case update::FlashRead:
-        case update::FlashVerify:
-            return n == 8;
-        case update::FlashErase: return n == 5;
-        case update::FlashCopy: return n == 12;
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return cmdtable::requestLengthOk(*command, p, m_state.channels);
 }
 
 int VirtualHearingAid::requiredLevel(uchar c, uchar sub)

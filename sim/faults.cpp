@@ -39,6 +39,21 @@ std::optional<FaultPlan::ForcedResult> parseForcedResult(const QString &text)
     return FaultPlan::ForcedResult{*c, *s, *r};
 }
 
+std::optional<FaultPlan::ResizedAnswer> parseResizedAnswer(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^([^:=]+):([^:=]+)=([0-9]+)$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto c = byteFrom(m.captured(1));
+    const auto s = byteFrom(m.captured(2));
+    bool ok = false;
+    const int n = m.captured(3).toInt(&ok);
+    if (!c || !s || !ok || n > 0xFFFF)
+        return std::nullopt;
+    return FaultPlan::ResizedAnswer{*c, *s, n};
+}
+
 FaultInjector::FaultInjector(const FaultPlan &plan, quint32 seed)
     : m_plan(plan), m_random(seed ? seed : 1)
 {
@@ -61,7 +76,7 @@ FaultInjector::Outcome FaultInjector::apply(const QByteArray &answerFrame)
         out.notes << QStringLiteral("answer dropped");
         return out;
     }
-    QByteArray f = answerFrame;
+    QByteArray f = resized(answerFrame, &out.notes);
     const int n = f.size();
     if (hits(m_plan.wrongSequenceEvery, m_count) && n >= frame::kOverhead) {
         // A well-formed frame that answers some other request.
@@ -94,6 +109,35 @@ FaultInjector::Outcome FaultInjector::apply(const QByteArray &answerFrame)
         out.extraDelayMs = m_plan.lateMs;
         out.notes << QStringLiteral("answer held back %1 ms").arg(m_plan.lateMs);
     }
+    if (hits(m_plan.repeatEvery, m_count)) {
+        f += QByteArray(f);
+        out.notes << QStringLiteral("answer sent twice");
+    }
     out.bytes = f;
     return out;
+}
+
+QByteArray FaultInjector::resized(const QByteArray &answerFrame, QStringList *notes) const
+{
+    if (answerFrame.size() < frame::kOverhead + 1 || answerFrame.at(8) != 0)
+        return answerFrame; // only successful answers carry data
+    const uchar c = uchar(answerFrame.at(4));
+    const uchar s = uchar(answerFrame.at(5));
+    QByteArray payload = answerFrame.mid(8, answerFrame.size() - frame::kOverhead);
+    bool changed = false;
+    for (const FaultPlan::ResizedAnswer &r : m_plan.cut) {
+        if (r.cmd == c && r.subCmd == s && payload.size() - 1 > r.bytes) {
+            payload.truncate(1 + r.bytes);
+            notes->append(QStringLiteral("answer cut to %1 data bytes").arg(r.bytes));
+            changed = true;
+        }
+    }
+    for (const FaultPlan::ResizedAnswer &r : m_plan.padded) {
+        if (r.cmd == c && r.subCmd == s && r.bytes > 0) {
+            payload.append(QByteArray(r.bytes, '\0'));
+            notes->append(QStringLiteral("%1 zero bytes added to the answer").arg(r.bytes));
+            changed = true;
+        }
+    }
+    return changed ? frame::build(c, s, frame::sequenceOf(answerFrame), payload) : answerFrame;
 }

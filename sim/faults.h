@@ -27,18 +27,32 @@ struct FaultPlan {
     int lateEvery = 0;          // hold every Nth answer back lateMs more
     int lateMs = kDefaultLateMs;
     int extraDelayMs = 0;       // hold every answer back this long
+    int repeatEvery = 0;        // send every Nth answer twice, back to back
     QVector<ForcedResult> forced; // answer a command with a fixed result code
+
+    // A command whose successful answers carry another number of data bytes
+    // than they should: cut to the first `bytes`, or `bytes` zero bytes added.
+    struct ResizedAnswer {
+        uchar cmd = 0;
+        uchar subCmd = 0;
+        int bytes = 0;
+    };
+    QVector<ResizedAnswer> cut;
+    QVector<ResizedAnswer> padded;
 
     bool any() const
     {
         return dropEvery || corruptCrcEvery || wrongSequenceEvery || garbageEvery || lateEvery || extraDelayMs
-               || !forced.isEmpty();
+               || repeatEvery || !forced.isEmpty() || !cut.isEmpty() || !padded.isEmpty();
     }
 };
 
 // "G:S=CODE", each number decimal or 0x-hex, e.g. "2:0x11=0x06". nullopt for
 // anything else, including numbers that do not fit a byte.
 std::optional<FaultPlan::ForcedResult> parseForcedResult(const QString &text);
+// "G:S=N" for --cut-answer and --pad-answer, G and S as above, N a decimal
+// number of bytes up to 65535. nullopt for anything else.
+std::optional<FaultPlan::ResizedAnswer> parseResizedAnswer(const QString &text);
 
 // Applies the counting faults to answer frames in the order they are sent.
 // Every answer counts, whether or not an earlier fault hit it.
@@ -58,6 +72,8 @@ public:
 
 private:
     quint32 nextRandom();
+    // The answer with the data bytes --cut-answer / --pad-answer give it.
+    QByteArray resized(const QByteArray &answerFrame, QStringList *notes) const;
 
     FaultPlan m_plan;
     quint64 m_count = 0;

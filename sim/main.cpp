@@ -131,8 +131,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption loseOpt(QStringLiteral("lose-download-every"),
         QStringLiteral("Acknowledge every Nth file download that arrives whole, but keep the file before."),
         QStringLiteral("N"));
-    parser.addOptions({channelsOpt, stateOpt, linkOpt, paceOpt, traceOpt, oldFwOpt, fwVersionOpt,
-                       dropOpt, crcOpt, seqOpt, garbageOpt, lateOpt, lateMsOpt, delayOpt, failOpt, loseOpt});
+    const QCommandLineOption repeatOpt(QStringLiteral("repeat-every"),
+        QStringLiteral("Send every Nth answer twice, back to back."), QStringLiteral("N"));
+    const QCommandLineOption cutOpt(QStringLiteral("cut-answer"),
+        QStringLiteral("Cut the successful answers of command G:S to N data bytes, e.g. 3:0x11=40 (repeatable)."),
+        QStringLiteral("G:S=N"));
+    const QCommandLineOption padOpt(QStringLiteral("pad-answer"),
+        QStringLiteral("Add N zero bytes to the successful answers of command G:S (repeatable)."),
+        QStringLiteral("G:S=N"));
+    parser.addOptions({channelsOpt, stateOpt, linkOpt, paceOpt, traceOpt, oldFwOpt, fwVersionOpt, dropOpt, crcOpt,
+                       seqOpt, garbageOpt, lateOpt, lateMsOpt, delayOpt, failOpt, loseOpt, repeatOpt, cutOpt,
+                       padOpt});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         printError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -169,7 +178,8 @@ int main(int argc, char *argv[])
     if (!countOption(parser, dropOpt, &faults.dropEvery) || !countOption(parser, crcOpt, &faults.corruptCrcEvery)
         || !countOption(parser, seqOpt, &faults.wrongSequenceEvery)
         || !countOption(parser, garbageOpt, &faults.garbageEvery)
-        || !countOption(parser, lateOpt, &faults.lateEvery))
+        || !countOption(parser, lateOpt, &faults.lateEvery)
+        || !countOption(parser, repeatOpt, &faults.repeatEvery))
         return 2;
     if (!millisecondsOption(parser, delayOpt, &faults.extraDelayMs)
         || !millisecondsOption(parser, lateMsOpt, &faults.lateMs))
@@ -181,6 +191,17 @@ int main(int argc, char *argv[])
             return 2;
         }
         faults.forced.append(*forced);
+    }
+    for (const auto &[opt, list] : {std::pair{&cutOpt, &faults.cut}, std::pair{&padOpt, &faults.padded}}) {
+        for (const QString &f : parser.values(*opt)) {
+            const auto resized = parseResizedAnswer(f);
+            if (!resized) {
+                printError(QStringLiteral("--%1 \"%2\" is not of the form G:S=N (e.g. 3:0x11=40)")
+                               .arg(opt->names().constFirst(), f));
+                return 2;
+            }
+            list->append(*resized);
+        }
     }
 
     VirtualHearingAid device(options);

@@ -246,10 +246,11 @@ private slots:
             return QByteArray();
         };
         QTest::mouseClick(f.child<QPushButton>("EQArgRead64ChannelBtn"), Qt::LeftButton);
-        QVERIFY(f.waitDone());
+        // Refused whole by the session, in red: not "操作成功".
+        QVERIFY(f.waitFailed(QStringLiteral("应答长度不足：read EQ 需要 64 字节，收到 %1 字节").arg(bytes)));
         QCOMPARE(sliderValues(f), before);
         QCOMPARE(valueLabels(f), QStringList(QVector<QString>(64, QStringLiteral("-9")).toList()));
-        QCOMPARE(f.dialogTexts(), QStringList{QStringLiteral("设备返回的EQ数据不完整，未更新显示")});
+        QVERIFY(f.dialogs.isEmpty());
     }
 
     // ---- switch reminders and the closed port, for every write ---------------------
@@ -373,7 +374,8 @@ private slots:
             return QByteArray();
         };
         QTest::mouseClick(f.child<QPushButton>("NRARGReadBtn"), Qt::LeftButton);
-        QVERIFY(f.waitDone());
+        // An answer without the byte a read of NR carries is a bad answer.
+        QVERIFY(f.waitFailed(QStringLiteral("应答长度不足：read NR 需要 1 字节，收到 0 字节")));
         QCOMPARE(f.child<QSlider>("NoiseHorizontalSlider")->value(), -10);
         QVERIFY(f.dialogs.isEmpty());
     }
@@ -467,19 +469,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("shown"); // level, left, right
-        QTest::addColumn<QStringList>("dialogs");
+        QTest::addColumn<QString>("refusal");   // in red; empty: "操作成功"
         const QStringList unchanged{"0", "7", "8"};
-        QTest::newRow("complete") << hex("3a fb 0a") << QStringList{"58", "-5", "10"} << QStringList();
-        QTest::newRow("extremes") << hex("80 7f 80") << QStringList{"-128", "127", "-128"} << QStringList();
-        QTest::newRow("result code only") << QByteArray() << unchanged << QStringList();
+        QTest::newRow("complete") << hex("3a fb 0a") << QStringList{"58", "-5", "10"} << QString();
+        QTest::newRow("extremes") << hex("80 7f 80") << QStringList{"-128", "127", "-128"} << QString();
+        QTest::newRow("a field appended") << hex("3a fb 0a 44") << QStringList{"58", "-5", "10"} << QString();
+        QTest::newRow("result code only") << QByteArray() << unchanged
+                                          << QStringLiteral("应答长度不足：read NLI 需要 3 字节，收到 0 字节");
         QTest::newRow("two of three bytes") << hex("3a fb") << unchanged
-                                            << QStringList{QStringLiteral("设备返回的NLI数据不完整，未更新显示")};
+                                            << QStringLiteral("应答长度不足：read NLI 需要 3 字节，收到 2 字节");
     }
     void nliAnswers()
     {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, shown);
-        QFETCH(QStringList, dialogs);
+        QFETCH(QString, refusal);
         Fixture f;
         QVERIFY(f.open(4));
         f.child<QLabel>("showNRNLISPLLabel")->setText(QStringLiteral("0"));
@@ -491,12 +495,12 @@ private slots:
             return QByteArray();
         };
         QTest::mouseClick(f.child<QPushButton>("NRNLIDataReadBtn"), Qt::LeftButton);
-        QVERIFY(f.waitDone());
+        QVERIFY(refusal.isEmpty() ? f.waitDone() : f.waitFailed(refusal));
         QCOMPARE((QStringList{f.child<QLabel>("showNRNLISPLLabel")->text(),
                               f.child<QLineEdit>("NRNLICalibrationLeftLineEdit")->text(),
                               f.child<QLineEdit>("NRNLICalibrationRightLineEdit")->text()}),
                  shown);
-        QCOMPARE(f.dialogTexts(), dialogs);
+        QVERIFY(f.dialogs.isEmpty());
     }
 
     // ---- parameter sets ---------------------------------------------------------

@@ -420,20 +420,25 @@ private slots:
     {
         QTest::addColumn<int>("sub");
         QTest::addColumn<int>("bytes");
-        QTest::addColumn<QString>("what");
-        QTest::newRow("all parameters, 231 bytes") << int(algo::ReadWdrcAll) << 231 << "WDRC";
-        QTest::newRow("all parameters, none") << int(algo::ReadWdrcAll) << 0 << "WDRC";
-        QTest::newRow("times, 7 bytes") << int(algo::ReadWdrcTimes) << 7 << "WDRC时间";
-        QTest::newRow("CT, 3 of 4") << int(algo::ReadWdrcCt) << 3 << "CT";
-        QTest::newRow("CR, 15 of 16 bytes") << int(algo::ReadWdrcCr) << 15 << "CR";
-        QTest::newRow("Gain, none") << int(algo::ReadWdrcGain) << 0 << "Gain";
-        QTest::newRow("MPO, 1 of 4") << int(algo::ReadWdrcMpo) << 1 << "MPO";
+        QTest::addColumn<QString>("refusal");
+        const auto cut = [](const char *name, int need, int got) {
+            return QStringLiteral("应答长度不足：%1 需要 %2 字节，收到 %3 字节").arg(QLatin1String(name)).arg(need).arg(got);
+        };
+        QTest::newRow("all parameters, 231 bytes") << int(algo::ReadWdrcAll) << 231
+                                                   << cut("read all WDRC parameters", 232, 231);
+        QTest::newRow("all parameters, none") << int(algo::ReadWdrcAll) << 0
+                                              << cut("read all WDRC parameters", 232, 0);
+        QTest::newRow("times, 7 bytes") << int(algo::ReadWdrcTimes) << 7 << cut("read WDRC times", 8, 7);
+        QTest::newRow("CT, 3 of 4") << int(algo::ReadWdrcCt) << 3 << cut("read WDRC CT", 4, 3);
+        QTest::newRow("CR, 15 of 16 bytes") << int(algo::ReadWdrcCr) << 15 << cut("read WDRC CR", 16, 15);
+        QTest::newRow("Gain, none") << int(algo::ReadWdrcGain) << 0 << cut("read WDRC gain", 4, 0);
+        QTest::newRow("MPO, 1 of 4") << int(algo::ReadWdrcMpo) << 1 << cut("read WDRC MPO", 4, 1);
     }
     void shortAnswersChangeNothing()
     {
         QFETCH(int, sub);
         QFETCH(int, bytes);
-        QFETCH(QString, what);
+        QFETCH(QString, refusal);
         Fixture f;
         QVERIFY(f.open(4));
         const QStringList before = wdrcShown(f);
@@ -449,9 +454,10 @@ private slots:
             QTest::mouseClick(f.child<QPushButton>("WDRCReadArgTogether"), Qt::LeftButton);
         else
             f.child<QPushButton>("WDRCReadArg")->click();
-        QVERIFY(f.waitDone());
+        // Refused whole by the session, in red at the end: not "操作成功".
+        QVERIFY(f.waitFailed(refusal));
         QCOMPARE(wdrcShown(f), before);
-        QCOMPARE(f.dialogTexts(), QStringList{QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(what)});
+        QVERIFY(f.dialogs.isEmpty());
     }
 
     void crReadbackIsNotSynchronised()

@@ -372,6 +372,13 @@ private slots:
         QTest::newRow("answer out of turn")
             << QStringList{"--wrong-seq-every", "2"} << QStringList{"versions"} << 5 << "id不符"
             << QStringList{"0/0x23", "3/0x11"};
+        QTest::newRow("answer cut short")
+            << QStringList{"--cut-answer", "3:0x11=40"} << QStringList{"versions"} << 4
+            << "应答长度不足：read firmware header 需要 78 字节，收到 40 字节"
+            << QStringList{"0/0x23", "3/0x11", "3/0x16", "3/0x1a", "3/0x1a", "3/0x1a", "3/0x1a"};
+        QTest::newRow("read-back start cut short")
+            << QStringList{"--cut-answer", "3:0x16=60"} << QStringList{"read-back", "--config", dir + "never.bin"} << 4
+            << "应答长度不足：configuration file read-back start 需要 78 字节，收到 60 字节" << QStringList{"3/0x16"};
         QTest::newRow("device keeps nothing it is sent")
             << QStringList{"--lose-download-every", "1"}
             << QStringList{"download", "--verify", "--config", dir + "config.bin"} << 6 << xfer::noHeaderMessage()
@@ -395,6 +402,54 @@ private slots:
         QTRY_COMPARE(sim.requests(), requests);
         // No output file of a failed read-back.
         QVERIFY(!QFile::exists(path("never.bin")));
+        QVERIFY(sim.stop());
+    }
+
+    // An answer of another length than its layout, or sent twice: the
+    // versions a station reads, and which command a refusal names.
+    void versionsWithOddAnswers_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("deviceCommand");
+        QTest::addColumn<QStringList>("kinds"); // of the files listed
+        const QStringList all{"firmware", "config", "mode", "mode", "mode", "mode"};
+        QTest::newRow("firmware header cut short") << QStringList{"--cut-answer", "3:0x11=70"} << 4
+                                                   << "read firmware header" << QStringList(all.mid(1));
+        QTest::newRow("mode header without its time") << QStringList{"--cut-answer", "3:0x1a=64"} << 4
+                                                      << "mode file read-back start" << QStringList(all.mid(0, 2));
+        QTest::newRow("parameter-set count cut short") << QStringList{"--cut-answer", "0:0x23=0"} << 4
+                                                       << "read parameter-set count" << QStringList();
+        QTest::newRow("firmware header with fields added") << QStringList{"--pad-answer", "3:0x11=6"} << 0
+                                                           << QString() << all;
+        QTest::newRow("every answer twice") << QStringList{"--repeat-every", "1"} << 0 << QString() << all;
+    }
+    void versionsWithOddAnswers()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, deviceCommand);
+        QFETCH(QStringList, kinds);
+        Sim sim;
+        QVERIFY(startSim(sim, simArgs));
+        const Run r = runCli({"--json", "--port", sim.path(), "versions"});
+        QString why;
+        QVERIFY2(r.exitCode == exitCode && jsonAgrees(r, &why), qPrintable(describe(r) + why));
+        const QJsonObject error = r.json.value("error").toObject();
+        QCOMPARE(error.value("deviceCommand").toString(), deviceCommand);
+        if (!deviceCommand.isEmpty()) {
+            QVERIFY2(errorOf(r).startsWith(QStringLiteral("应答长度不足：%1 需要 ").arg(deviceCommand)),
+                     qPrintable(errorOf(r)));
+            QVERIFY2(r.err.contains(errorOf(r)), qPrintable(r.err));
+        }
+        QStringList listed;
+        for (const QJsonValue &f : r.json.value("files").toArray()) {
+            listed << f.toObject().value("kind").toString();
+            // What is listed is whole: the factory firmware with its time.
+            if (listed.last() == QLatin1String("firmware"))
+                QCOMPARE(f.toObject().value("time").toString(), QStringLiteral("2024/03/01 12:00:00"));
+        }
+        QCOMPARE(listed, kinds);
         QVERIFY(sim.stop());
     }
 

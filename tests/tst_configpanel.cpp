@@ -442,21 +442,29 @@ void TestConfigPanel::shortAnswerRefusedWhole_data()
 {
     QTest::addColumn<int>("sub");
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("what");
-    QTest::newRow("kind 1 empty") << int(cfg::ReadVolumeOperation) << QByteArray() << "音量操作方式";
-    QTest::newRow("kind 2, two of three") << int(cfg::ReadVolumeKey) << hex("08 02") << "按键音量";
-    QTest::newRow("kind 3, one of two") << int(cfg::ReadKnob) << hex("c8") << "旋钮音量";
-    QTest::newRow("kind 4, three of four") << int(cfg::ReadPickup) << hex("fd 0c 00") << "拾音参数";
-    QTest::newRow("kind 5, one of two") << int(cfg::ReadPlayback) << hex("f6") << "放音参数";
-    QTest::newRow("kind 7 empty") << int(cfg::ReadParamSetCount) << QByteArray() << "模式数量";
-    QTest::newRow("kind 8, two of three") << int(cfg::ReadAudioCompensation) << hex("12 00") << "音频补偿";
+    QTest::addColumn<QString>("refusal");
+    const auto cut = [](const char *name, int need, int got) {
+        return QStringLiteral("应答长度不足：%1 需要 %2 字节，收到 %3 字节").arg(QLatin1String(name)).arg(need).arg(got);
+    };
+    QTest::newRow("kind 1 empty") << int(cfg::ReadVolumeOperation) << QByteArray()
+                                  << cut("read volume operation", 1, 0);
+    QTest::newRow("kind 2, two of three") << int(cfg::ReadVolumeKey) << hex("08 02")
+                                          << cut("read volume-key settings", 3, 2);
+    QTest::newRow("kind 3, one of two") << int(cfg::ReadKnob) << hex("c8") << cut("read knob settings", 2, 1);
+    QTest::newRow("kind 4, three of four") << int(cfg::ReadPickup) << hex("fd 0c 00")
+                                           << cut("read pickup gains", 4, 3);
+    QTest::newRow("kind 5, one of two") << int(cfg::ReadPlayback) << hex("f6") << cut("read playback gains", 2, 1);
+    QTest::newRow("kind 7 empty") << int(cfg::ReadParamSetCount) << QByteArray()
+                                  << cut("read parameter-set count", 1, 0);
+    QTest::newRow("kind 8, two of three") << int(cfg::ReadAudioCompensation) << hex("12 00")
+                                          << cut("read audio compensation", 3, 2);
 }
 
 void TestConfigPanel::shortAnswerRefusedWhole()
 {
     QFETCH(int, sub);
     QFETCH(QByteArray, data);
-    QFETCH(QString, what);
+    QFETCH(QString, refusal);
 
     m_tab->build();
     QVERIFY(open());
@@ -467,7 +475,9 @@ void TestConfigPanel::shortAnswerRefusedWhole()
 
     answerWith(uchar(sub), data);
     run([&] { m_tab->session.submit({m_tab->readRequest(uchar(sub))}); }, 1);
-    QTRY_COMPARE(m_information, QStringList{QStringLiteral("设备返回的%1数据不完整，未更新显示").arg(what)});
+    // Refused whole by the session, in red at once and again at the end.
+    QTRY_COMPARE(m_errors, (QStringList{refusal, refusal}));
+    QVERIFY(m_information.isEmpty());
     QVERIFY(*m_tab->config->valuesFromPanel() == before);
     QCOMPARE(m_tab->range->text(), range);
     QCOMPARE(m_tab->session.device()->paramSetCount(), 0);
@@ -841,7 +851,9 @@ void TestConfigPanel::shortModelAnswerRefused()
     const QByteArray block = QByteArray("MA-410").leftJustified(16, '\0') + tableBytes(1);
     answerWith(cfg::ReadDeviceModel, block.repeated(4).chopped(1));
     run([this] { m_tab->models->read(); }, 1);
-    QTRY_COMPARE(m_information, QStringList{QStringLiteral("设备返回的器件型号数据不完整，未更新显示")});
+    const QString refusal = QStringLiteral("应答长度不足：read component models 需要 320 字节，收到 319 字节");
+    QTRY_COMPARE(m_errors, (QStringList{refusal, refusal}));
+    QVERIFY(m_information.isEmpty());
     QCOMPARE(t.box(calib::LeftMic)->currentText(), QStringLiteral("MB-630"));
 }
 

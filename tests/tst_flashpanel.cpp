@@ -199,7 +199,9 @@ void TestFlashPanel::initTestCase()
             return PtyPeer::ok(r, m_verifyData);
         if (k == key(cmd::Algorithm, algo::ReadChannelCount))
             return PtyPeer::ok(r, hex("04"));
-        return PtyPeer::ok(r);
+        if (k == key(cmd::Config, cfg::ReadVolumeOperation))
+            return PtyPeer::ok(r, hex("01")); // by keys
+        return PtyPeer::ok(r, PtyPeer::layoutData(r));
     });
     Dialogs::setHandler([this](const Dialogs::Request &r) {
         m_dialogs.append(r);
@@ -216,7 +218,7 @@ void TestFlashPanel::init()
     m_readCount = 0;
     m_failRead = 0;
     m_readFailCode = 0;
-    m_verifyData.clear();
+    m_verifyData = hex("00 00 00 00");
     m_fileAnswer.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -604,9 +606,10 @@ void TestFlashPanel::verifyResultShown()
 {
     QVERIFY(openPort());
     type("FlashVerifyLenthLE", "2");
-    m_verifyData = hex("12 34");
+    // The device's CRC-32, low byte first.
+    m_verifyData = hex("12 34 56 78");
     click("FlashVerifyBt");
-    QTRY_COMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： 0x3412"));
+    QTRY_COMPARE(child<QLabel>("flashVerifyResultLb")->text(), QStringLiteral("结果： 0x78563412"));
 
     // A refused verify leaves no result of another range standing.
     m_results[key(cmd::Update, update::FlashVerify)] = cmd::result::OutOfRange;

@@ -174,7 +174,7 @@ void TestOpsPanels::initTestCase()
             return QByteArray();
         }
         const uchar result = m_results.value(k, 0);
-        return PtyPeer::answer(r, result, result == 0 ? m_data.value(k) : QByteArray());
+        return PtyPeer::answer(r, result, result == 0 ? m_data.value(k, PtyPeer::layoutData(r)) : QByteArray());
     });
 }
 
@@ -190,6 +190,8 @@ void TestOpsPanels::init()
     m_data[key(cmd::Control, control::ReadAlgSwitches)] = hex("02 0E");
     m_data[key(cmd::Control, control::ReadParamSet)] = hex("00");
     m_data[key(cmd::Algorithm, algo::ReadChannelCount)] = hex("04");
+    // Volume by keys; every other read gets zero bytes of its length.
+    m_data[key(cmd::Config, cfg::ReadVolumeOperation)] = hex("01");
     m_peer->clearRequests();
 
     m_fx = std::make_unique<guitest::WindowFixture<>>();
@@ -217,8 +219,8 @@ bool TestOpsPanels::openPort()
     if (!m_fx->pressOpen(m_peer->slavePath()) || !m_fx->waitStatus(guitest::kSuccess))
         return false;
     m_peer->clearRequests();
-    // The algorithm panels may complain about the scripted device's short
-    // WDRC and EQ answers; that is theirs to test.
+    // The algorithm panels may complain about the scripted device's WDRC
+    // and EQ values; that is theirs to test.
     m_fx->dialogs.clear();
     return true;
 }

@@ -155,7 +155,7 @@ void TestSession::outcomes()
     int seen = 0;
     m_peer->setResponder([&](const PtyPeer::Request &r) {
         if (++seen != 2 || device == QLatin1String("ok"))
-            return PtyPeer::ok(r, hex("01"));
+            return PtyPeer::ok(r, PtyPeer::layoutData(r, 4, '\1'));
         if (device == QLatin1String("refuse"))
             return PtyPeer::answer(r, 0x06);
         if (device == QLatin1String("silent"))
@@ -216,7 +216,8 @@ void TestSession::operationAfterAStopIsNotEndedByIt()
     QVector<uchar> secondAnswer;
     m_session->submit({{cmd::Algorithm, algo::ReadNr}}, [&](const Outcome &o) {
         first = o;
-        m_session->submit({{cmd::Algorithm, algo::ReadNli, {}, [&](const QVector<uchar> &p) { secondAnswer = p; }}},
+        m_session->submit({{cmd::Control, control::ReadListeningMode, {},
+                            [&](const QVector<uchar> &p) { secondAnswer = p; }}},
                           [&](const Outcome &o2) { second = o2; });
     });
     QTRY_VERIFY(second.has_value());
@@ -294,7 +295,8 @@ void TestSession::storedHeadersByModeNumber()
     m_peer->setResponder([header](const PtyPeer::Request &r) {
         if (r.subCmd == update::ModeReadBackStart && r.payload == QByteArray(1, '\2'))
             return PtyPeer::ok(r, xfer::readBackStartAnswer(header, "20261217120000").mid(1));
-        return PtyPeer::ok(r);
+        // No file: a header without the magic.
+        return PtyPeer::ok(r, xfer::readBackStartAnswer(QByteArray(), QByteArray()).mid(1));
     });
     QVERIFY(open());
     QSignalSpy changed(m_session->device(), &HearingAid::storedHeaderChanged);

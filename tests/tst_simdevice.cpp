@@ -11,6 +11,7 @@
 #include "core/file_header.h"
 #include "core/transfer.h"
 #include "link/commands.h"
+#include "link/commandtable.h"
 #include "link/crc16.h"
 #include "link/frame.h"
 #include "sim/crc32.h"
@@ -226,6 +227,62 @@ private slots:
     }
 
     // --- framing ---------------------------------------------------------------
+
+    // The device answers every reading command with the length the console's
+    // command table gives, for every channel count: both sides take their
+    // lengths from that one table, so this holds the table to the layouts
+    // the device's codecs really build.
+    void readAnswersHaveTheTableLengths_data()
+    {
+        QTest::addColumn<int>("channels");
+        for (int n : {4, 9, 16, 32})
+            QTest::newRow(qPrintable(QStringLiteral("%1 channels").arg(n))) << n;
+    }
+    void readAnswersHaveTheTableLengths()
+    {
+        QFETCH(int, channels);
+        Console &con = fresh(withChannels(channels));
+        // Something stored to read back, in the configuration and the first mode.
+        const QByteArray config = configBody(hex("01 06 03 01 96 01"), hex("fb 10 02 0e"), 3, hex("18 0c 01"));
+        QCOMPARE(download(con, update::ConfigFileStart, update::ConfigFileData, 0,
+                          filehead::build(filehead::KindConfig, "ABC1234", "1.02.03", config), config),
+                 uchar(0));
+        const QByteArray mode = modeBody(channels, 30, -4, 10, -7, -3);
+        QCOMPARE(download(con, update::ModeFileStart, update::ModeFileData, 0,
+                          filehead::build(filehead::KindMode, "ABC1234", "1.02.03", mode), mode),
+                 uchar(0));
+
+        for (const cmdtable::Command &c : cmdtable::all()) {
+            if (!c.reads)
+                continue;
+            QByteArray request;
+            switch (c.subCmd | c.group << 8) {
+            case update::ConfigReadBackData | Update << 8:
+                con.read(Update, update::ConfigReadBackStart, QByteArray(1, '\0'));
+                request = u32(0) + u32(100);
+                break;
+            case update::ModeReadBackData | Update << 8:
+                con.read(Update, update::ModeReadBackStart, QByteArray(1, '\0'));
+                request = u32(1) + u32(512);
+                break;
+            case update::FlashRead | Update << 8:
+            case update::FlashVerify | Update << 8:
+                request = u32(0x1000) + u32(37);
+                break;
+            default:
+                // Reads that name what they read take its first (number 0).
+                request = QByteArray(c.request.rule == cmdtable::Length::Rule::Fixed ? c.request.bytes : 0, '\0');
+            }
+            QVERIFY2(cmdtable::requestLengthOk(c, request, channels), c.name);
+            const QByteArray data = con.read(c.group, c.subCmd, request);
+            QVERIFY2(con.fault.isEmpty(), qPrintable(con.fault));
+            const int layout = cmdtable::answerBytes(c, request, channels);
+            QVERIFY2(data.size() == layout, qPrintable(QStringLiteral("%1: %2 bytes, the table says %3")
+                                                           .arg(QLatin1String(c.name))
+                                                           .arg(data.size())
+                                                           .arg(layout)));
+        }
+    }
 
     void lineLevelFraming_data()
     {

@@ -137,6 +137,86 @@ private slots:
         QCOMPARE(inj.answers(), quint64(10));
     }
 
+    void parseResizedAnswer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("hex command") << "3:0x11=40" << true << 3 << 0x11 << 40;
+        QTest::newRow("none left") << "0:35=0" << true << 0 << 0x23 << 0;
+        QTest::newRow("largest") << "2:0x31=65535" << true << 2 << 0x31 << 65535;
+        QTest::newRow("too many") << "2:0x31=65536" << false << 0 << 0 << 0;
+        QTest::newRow("hex count") << "2:0x31=0x10" << false << 0 << 0 << 0;
+        QTest::newRow("negative") << "2:0x31=-1" << false << 0 << 0 << 0;
+        QTest::newRow("missing count") << "2:0x31" << false << 0 << 0 << 0;
+    }
+    void parseResizedAnswer()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto r = ::parseResizedAnswer(text);
+        QCOMPARE(bool(r), valid);
+        if (valid) {
+            QFETCH(int, cmd);
+            QFETCH(int, sub);
+            QFETCH(int, bytes);
+            QCOMPARE(int(r->cmd), cmd);
+            QCOMPARE(int(r->subCmd), sub);
+            QCOMPARE(r->bytes, bytes);
+        }
+    }
+
+    // Answers cut, padded or sent twice, as the console's receiver sees them.
+    void oddAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // payload, result code first
+        QTest::addColumn<int>("cut");           // -1: none
+        QTest::addColumn<int>("pad");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QByteArray>("seen"); // payload of each frame the console takes, joined by '|'
+        const QByteArray three = QByteArray::fromHex("00aabbcc");
+        QTest::newRow("cut") << three << 1 << 0 << 0 << QByteArray::fromHex("00aa");
+        QTest::newRow("cut to nothing") << three << 0 << 0 << 0 << QByteArray::fromHex("00");
+        QTest::newRow("cut longer than it is") << three << 5 << 0 << 0 << three;
+        QTest::newRow("padded") << three << -1 << 2 << 0 << QByteArray::fromHex("00aabbcc0000");
+        QTest::newRow("a refusal is left alone") << QByteArray::fromHex("06") << 0 << 3 << 0
+                                                 << QByteArray::fromHex("06");
+        QTest::newRow("twice") << three << -1 << 0 << 1 << three + "|" + three;
+        QTest::newRow("cut and twice") << three << 2 << 0 << 1
+                                       << QByteArray::fromHex("00aabb") + "|" + QByteArray::fromHex("00aabb");
+    }
+    void oddAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, cut);
+        QFETCH(int, pad);
+        QFETCH(int, repeat);
+        QFETCH(QByteArray, seen);
+        FaultPlan plan;
+        if (cut >= 0)
+            plan.cut.append({2, 0x31, cut});
+        plan.padded.append({2, 0x31, pad});
+        // Another command's answers are never touched.
+        plan.cut.append({2, 0x23, 0});
+        plan.repeatEvery = repeat;
+        FaultInjector inj(plan, 7);
+        const FaultInjector::Outcome o = inj.apply(frame::build(2, 0x31, 9, answer));
+        FrameReceiver rx;
+        QByteArrayList got;
+        rx.setHandler([&got](const ReceivedFrame &f, quint16 seq) {
+            QCOMPARE(int(f.cmd), 2);
+            QCOMPARE(int(f.subCmd), 0x31);
+            QCOMPARE(int(seq), 9);
+            got << QByteArray(reinterpret_cast<const char *>(f.payload.constData()), f.payload.size());
+        });
+        rx.feed(o.bytes);
+        QCOMPARE(got.join('|'), seen);
+        QCOMPARE(rx.crcErrorCount(), quint64(0));
+        QCOMPARE(o.notes.isEmpty(), got.join('|') == answer);
+    }
+
     void garbageNeverHoldsAStartByte()
     {
         FaultPlan plan;

@@ -2316,38 +2316,6 @@
         <source>请输入正确的放音参数</source>
         <translation>Please enter valid playback parameters</translation>
     </message>
-    <message>
-        <source>音量操作方式</source>
-        <translation>volume operation</translation>
-    </message>
-    <message>
-        <source>按键音量</source>
-        <translation>key volume</translation>
-    </message>
-    <message>
-        <source>旋钮音量</source>
-        <translation>knob volume</translation>
-    </message>
-    <message>
-        <source>拾音参数</source>
-        <translation>pickup</translation>
-    </message>
-    <message>
-        <source>放音参数</source>
-        <translation>playback</translation>
-    </message>
-    <message>
-        <source>模式数量</source>
-        <translation>mode count</translation>
-    </message>
-    <message>
-        <source>音频补偿</source>
-        <translation>audio compensation</translation>
-    </message>
-    <message>
-        <source>设备返回的%1数据不完整，未更新显示</source>
-        <translation>The device returned incomplete %1 data; display not updated</translation>
-    </message>
 </context>
 <context>
     <name>Console</name>
@@ -2365,6 +2333,13 @@
     </message>
 </context>
 <context>
+    <name>DeviceSession</name>
+    <message>
+        <source>应答长度不足：%1 需要 %2 字节，收到 %3 字节</source>
+        <translation>Answer too short: %1 needs %2 bytes, got %3</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>否</source>
@@ -2373,10 +2348,6 @@
 </context>
 <context>
     <name>EqPanel</name>
-    <message>
-        <source>设备返回的%1数据不完整，未更新显示</source>
-        <translation>The device returned incomplete %1 data; display not updated</translation>
-    </message>
     <message>
         <source>请使FFT及EQ开关处于打开状态</source>
         <translation>Please switch on FFT and EQ</translation>
@@ -2904,20 +2875,12 @@
 <context>
     <name>ModelPanel</name>
     <message>
-        <source>设备返回的器件型号数据不完整，未更新显示</source>
-        <translation>The device returned incomplete component model data; display not updated</translation>
-    </message>
-    <message>
         <source>器件型号不得为空</source>
         <translation>Component models must not be empty</translation>
     </message>
 </context>
 <context>
     <name>NrNliPanel</name>
-    <message>
-        <source>设备返回的%1数据不完整，未更新显示</source>
-        <translation>The device returned incomplete %1 data; display not updated</translation>
-    </message>
     <message>
         <source>请使FFT及NR开关处于打开状态</source>
         <translation>Please switch on FFT and NR</translation>

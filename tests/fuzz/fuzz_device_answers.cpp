@@ -21,6 +21,7 @@
 #include "core/param_files.h"
 #include "core/transfer.h"
 #include "core/wdrc_codec.h"
+#include "link/commandtable.h"
 #include "link/crc16.h"
 #include "link/resulttexts.h"
 #include "link/routing.h"
@@ -161,6 +162,41 @@ void controlAnswers(uchar sub, const QVector<uchar> &a)
         // A stop always says why, with the code's text.
         FUZZ_CHECK(d.goOn || d.message == resultMessage(sub >> 6, sub, a.at(0)));
         FUZZ_CHECK(d.goOn || !d.message.isEmpty());
+    }
+}
+
+// The lengths of the command table: `param` names the command (group in
+// the top two bits), the bytes serve as its request and its answer's data.
+// The session refuses a read answer shorter than answerBytes() and cuts a
+// longer one to it.
+void lengthRules(uchar param, const QByteArray &raw)
+{
+    using Rule = cmdtable::Length::Rule;
+    const cmdtable::Command *c = cmdtable::find(param >> 6, param & 0x3F);
+    if (!c)
+        return;
+    for (int channels : {0, algo::kWdrcStartChannelCount, algo::kMaxWdrcChannels}) {
+        const int need = cmdtable::answerBytes(*c, raw, channels);
+        switch (c->answer.rule) {
+        case Rule::None: FUZZ_CHECK(need == 0 && !c->reads); break;
+        case Rule::Fixed: FUZZ_CHECK(need == c->answer.bytes && need > 0); break;
+        case Rule::PerChannel: FUZZ_CHECK(need == c->answer.bytes * channels); break;
+        case Rule::Asked:
+            FUZZ_CHECK(cmdtable::answerLengthMeaningful(*c));
+            FUZZ_CHECK(raw.size() < xfer::kChunkHeaderSize ? need == -1 : need >= 0 && need <= 0xFFFF);
+            break;
+        case Rule::UpTo:
+        case Rule::Chunk: FUZZ_CHECK(false); break; // no answer is laid out so
+        }
+        const bool taken = cmdtable::requestLengthOk(*c, raw, channels);
+        switch (c->request.rule) {
+        case Rule::None: FUZZ_CHECK(taken == raw.isEmpty()); break;
+        case Rule::Fixed: FUZZ_CHECK(taken == (raw.size() == c->request.bytes)); break;
+        case Rule::PerChannel: FUZZ_CHECK(taken == (raw.size() == c->request.bytes * channels)); break;
+        case Rule::UpTo: FUZZ_CHECK(taken == (!raw.isEmpty() && raw.size() <= c->request.bytes)); break;
+        case Rule::Chunk: FUZZ_CHECK(taken == xfer::decodeDataPayload(raw).has_value()); break;
+        case Rule::Asked: FUZZ_CHECK(false); break; // no request is laid out so
+        }
     }
 }
 
@@ -343,7 +379,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (selector >> 5) {
     case 0: configAnswers(which, answer); break;
     case 1: configPayloads(which, raw); break;
-    case 2: controlAnswers(param, answer); break;
+    case 2:
+        controlAnswers(param, answer);
+        lengthRules(param, raw);
+        break;
     case 3: algorithmAnswers(which, param, algo::answerBody(answer)); break;
     case 4: algorithmAnswers(which, param, raw); break;
     default: updateAnswers(which, param, answer, raw); break;

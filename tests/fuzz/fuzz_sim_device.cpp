@@ -23,6 +23,7 @@
 #include "core/transfer.h"
 #include "core/wdrc_codec.h"
 #include "link/commands.h"
+#include "link/commandtable.h"
 #include "link/frame.h"
 
 #include <QDateTime>
@@ -156,6 +157,11 @@ private:
             console.feed(e.frame);
             FUZZ_CHECK(got == 1 && console.state() == 0);
             checkReadable(e.cmd, e.subCmd, e.answer, m_device.channels());
+            // A successful read carries exactly what the command table says,
+            // the length the console holds every answer to.
+            const cmdtable::Command *c = cmdtable::find(e.cmd, e.subCmd);
+            if (c && c->reads && e.answer.at(0) == 0)
+                FUZZ_CHECK(e.answer.size() - 1 == cmdtable::answerBytes(*c, e.request, m_device.channels()));
         }
     }
 

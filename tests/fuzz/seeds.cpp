@@ -241,6 +241,14 @@ void deviceAnswers()
     add("device_answers", "volume_key_payload", ans(32 + 1, 0, volumeKeyPayload({32, 16, 0})));
     add("device_answers", "control_volume", ans(64, control::ReadVolume, hex("000507")));
     add("device_answers", "control_refused", ans(64, control::ReadMute, hex("07")));
+    // Lengths of the command table (group in the top two bits): a short
+    // answer the session refuses, one with fields appended, and a chunk
+    // whose length its request sets.
+    add("device_answers", "length_eq_short", ans(64, cmd::Algorithm << 6 | algo::ReadEq, filled(10, 0xFE)));
+    add("device_answers", "length_header_long",
+        ans(64, cmd::Update << 6 | update::ReadFirmwareHeader, filled(84, 0x31)));
+    add("device_answers", "length_flash_chunk",
+        ans(64, cmd::Update << 6 | update::FlashRead, flash_u32(0x1000) + flash_u32(300) + filled(300, 7)));
     QVector<algo::WdrcChannel> channels(32);
     for (int k = 0; k < channels.size(); ++k)
         channels[k] = channel(10 + k, 50, 1.0f + 0.1f * (k % 30), 100);

@@ -126,6 +126,16 @@ public:
 
     // Waits until the queue has run empty after the last sent command.
     bool waitDone(int timeout = 5000) { return waitStatus(guitest::kSuccess, timeout); }
+    // Waits until the operation under way has ended with `text` in red.
+    bool waitFailed(const QString &text, int timeout = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return status() == text && statusStyle().contains(QLatin1String("red"))
+                       && !window->session()->worker()->isBusy();
+            },
+            timeout);
+    }
 
     // Closes the port with the close button (the page shown stays) and
     // waits until it is closed.

@@ -1,5 +1,7 @@
 #include "ptypeer.h"
 
+#include "link/commandtable.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -80,6 +82,12 @@ void PtyPeer::write(const QByteArray &raw)
         }
         off += n;
     }
+}
+
+QByteArray PtyPeer::layoutData(const Request &req, int channels, char fill)
+{
+    const cmdtable::Command *c = cmdtable::find(req.cmd, req.subCmd);
+    return QByteArray(c ? qMax(0, cmdtable::answerBytes(*c, req.payload, channels)) : 0, fill);
 }
 
 QByteArray PtyPeer::answer(const Request &req, uchar result, const QByteArray &data)

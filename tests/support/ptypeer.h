@@ -49,6 +49,11 @@ public:
     {
         return answer(req, 0, data);
     }
+    // `fill` bytes, as many as a successful answer to `req` carries by the
+    // command table for a device running `channels` WDRC channels (none for
+    // a write or a command the table does not know): what a scripted peer
+    // answers a read it has no data of its own for.
+    static QByteArray layoutData(const Request &req, int channels = 4, char fill = '\0');
 
 signals:
     void requestReceived(const PtyPeer::Request &req);
