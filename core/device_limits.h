@@ -23,10 +23,4 @@ constexpr int kModeBodySize = 1024;
 constexpr int kMaxFirmwareBody = 0x3F000;
 constexpr int kMaxParamFileBody = 0x1000 - 128;
 
-// The device's NOR flash: 16 MiB, addresses 00 00 00 00 to 00 FF FF FF. No
-// answer of the device states its size, so the console refuses a raw flash
-// read past this before asking for anything, and the simulator's flash
-// (sim/flash_memory.h) is this size.
-constexpr long long kFlashSize = 16ll * 1024 * 1024;
-
 } // namespace devlimits

@@ -96,6 +96,9 @@ struct ReadRange
     bool ok() const { return error.isEmpty(); }
 };
 ReadRange readRange(const QString &addressText, const QString &lengthText, quint64 flashSize);
+// Every address a request can name: the bound of a read when the device's
+// flash size is not known.
+constexpr quint64 kAddressSpaceSize = quint64(1) << 32;
 // `typeIndex` is the index of the erase type box (0 chip, 1 block, 2 sector).
 Operation eraseOperation(int typeIndex, const QString &addressText);
 Operation verifyOperation(const QString &addressText, const QString &lengthText);

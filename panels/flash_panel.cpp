@@ -97,8 +97,10 @@ void FlashPanel::regroup(QLineEdit *field)
 
 std::optional<flash::ReadRange> FlashPanel::readFields()
 {
+    // No answer of the device states the size of its flash, so only the
+    // address space bounds a read; past the chip, the device refuses it.
     const flash::ReadRange range =
-        flash::readRange(m_w.readAddress->text(), m_w.readLength->text(), quint64(devlimits::kFlashSize));
+        flash::readRange(m_w.readAddress->text(), m_w.readLength->text(), flash::kAddressSpaceSize);
     if (!range.ok()) {
         m_session->showError(range.error);
         return std::nullopt;

@@ -20,7 +20,7 @@ namespace sim {
 class FlashMemory
 {
 public:
-    static constexpr quint32 kSize = quint32(devlimits::kFlashSize);
+    static constexpr quint32 kSize = 16 * 1024 * 1024; // the virtual hearing aid's chip
     static constexpr quint32 kBlockSize = 64 * 1024;
     static constexpr quint32 kSectorSize = 4 * 1024;
     static constexpr uchar kErased = 0xFF;

@@ -386,7 +386,10 @@ void TestFlashPanel::readIntoWindow_data()
         << QStringList{"3/22:00 10 00 00 00 02 00 00", "3/22:00 12 00 00 00 02 00 00", "3/22:00 14 00 00 14 01 00 00"};
     QTest::newRow("exactly 1024")
         << "00000000" << "1024" << QStringList{"3/22:00 00 00 00 00 02 00 00", "3/22:00 02 00 00 00 02 00 00"};
-    QTest::newRow("the last bytes of the flash") << "00FFFFFD" << "3" << QStringList{"3/22:fd ff ff 00 03 00 00 00"};
+    QTest::newRow("ending at 00 FF FF FF") << "00FFFFFD" << "3" << QStringList{"3/22:fd ff ff 00 03 00 00 00"};
+    // The console does not know how large the device's flash is: a read
+    // anywhere in the address space is the device's to answer.
+    QTest::newRow("above 7F FF FF FF") << "80000000" << "3" << QStringList{"3/22:00 00 00 80 03 00 00 00"};
 }
 
 void TestFlashPanel::readIntoWindow()
@@ -487,16 +490,6 @@ void TestFlashPanel::inputRefused_data()
         << "FlashReadToFileBt" << QStringList{"FlashReadLenthLE", ""} << "请先输入Flash读取的长度";
     QTest::newRow("read, three pairs") << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "000010"}
                                        << "请输入正确的地址参数";
-    // The device's flash ends at 00 FF FF FF.
-    QTest::newRow("read past the flash")
-        << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "00FFFFFE", "FlashReadLenthLE", "3"}
-        << "Flash读取范围00 FF FF FE – 01 00 00 00（3字节）超出设备的Flash，Flash只到00 FF FF FF";
-    QTest::newRow("read to file above the flash, no file asked for")
-        << "FlashReadToFileBt" << QStringList{"FlashReadAddressLE", "80000000", "FlashReadLenthLE", "3"}
-        << "Flash读取范围80 00 00 00 – 80 00 00 02（3字节）超出设备的Flash，Flash只到00 FF FF FF";
-    QTest::newRow("read, the longest length")
-        << "FlashReadToUiBt" << QStringList{"FlashReadLenthLE", "4294967295"}
-        << "Flash读取范围00 00 00 00 – FF FF FF FE（4294967295字节）超出设备的Flash，Flash只到00 FF FF FF";
     // A range past FF FF FF FF is named as such, whatever the operation.
     QTest::newRow("read past 0xFFFFFFFF")
         << "FlashReadToUiBt" << QStringList{"FlashReadAddressLE", "FFFFFFFF", "FlashReadLenthLE", "2"}
