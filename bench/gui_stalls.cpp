@@ -2,7 +2,9 @@
 // Prints the longest time the console's GUI thread stays busy, in one piece,
 // while the window works against the hearing-aid-sim program answering at
 // once (no --pace): the start-up reads after "打开串口", a mode-file download
-// and its read-back, and a firmware download of a 258,048-byte image; then
+// and its read-back, a firmware download of a 258,048-byte image, a flash
+// read of 1 MiB into the window and the first two seconds of a read of the
+// longest length the field takes (4 GiB, asked for as it goes); then
 // the firmware download again against a simulator that keeps the line's
 // real pace (--pace), where the window sees the link's reports spread over
 // ten seconds instead of bunched. A 1 ms
@@ -165,10 +167,13 @@ int main(int argc, char **argv)
         return int(QMessageBox::Ok);
     });
 
-    QVector<QVector<Stalls>> results(5);
+    QVector<QVector<Stalls>> results(7);
     const QStringList names{QStringLiteral("start-up reads"), QStringLiteral("mode-file download"),
                             QStringLiteral("mode-file read-back"), QStringLiteral("firmware download"),
+                            QStringLiteral("flash 1 MiB, window"), QStringLiteral("flash 4 GiB, 2 s"),
                             QStringLiteral("firmware, paced")};
+    // The flash page is out of reach unless service work asks for it.
+    qputenv("HAC_FLASH_TAB", "1");
     {
         CHearingAidvMainWindow w;
         applyConsoleAppearance(&w);
@@ -208,13 +213,34 @@ int main(int argc, char **argv)
             results[1].append(run("AlgArgUpdataWriteBtn_1"));
             results[2].append(run("AlgArgUpdataReadBtn_1"));
             results[3].append(run("firmwareUpdataWriteBtn"));
+            child<QLineEdit>(&w, "FlashReadAddressLE")->setText(QStringLiteral("00 00 00 00"));
+            child<QLineEdit>(&w, "FlashReadLenthLE")->setText(QString::number(1 << 20));
+            results[4].append(run("FlashReadToUiBt"));
+            // The longest read the field takes would run for hours: two
+            // seconds of it show whether asking as it goes keeps the window
+            // free; the port's closing ends it.
+            child<QLineEdit>(&w, "FlashReadLenthLE")->setText(QStringLiteral("4294967295"));
+            {
+                QEventLoop settle;
+                QTimer::singleShot(100, &settle, &QEventLoop::quit);
+                settle.exec();
+            }
+            QElapsedTimer longRead;
+            Stalls huge = watch(
+                [&] {
+                    longRead.start();
+                    child<QPushButton>(&w, "FlashReadToUiBt")->click();
+                },
+                [&] { return longRead.elapsed() >= 2000; });
+            huge.ok = huge.ok && w.isPortOpen();
+            results[5].append(huge);
             watch([&w] { child<QPushButton>(&w, "SerialPortCloseBtn")->click(); }, [&w] { return !w.isPortOpen(); });
             ports->setCurrentIndex(ports->findText(pacedEntry));
             if (!run("SerialPortOpenBtn").ok) {
                 std::printf("gui stalls: the paced simulator did not open\n");
                 return 1;
             }
-            results[4].append(run("firmwareUpdataWriteBtn"));
+            results[6].append(run("firmwareUpdataWriteBtn"));
             for (int k = 0; k < results.size(); ++k) {
                 if (!results[k].last().ok) {
                     std::printf("gui stalls: %s did not succeed (status \"%s\" after %.2f s)\n",
