@@ -37,22 +37,12 @@
 #include <cstdlib>
 
 using guiwatch::Stalls;
+using guiwatch::child;
 using guiwatch::watch;
 
 namespace {
 
 const QString kSuccess = QStringLiteral("操作成功");
-
-template<typename T = QWidget>
-T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::printf("flash read: the window has no %s\n", name);
-        std::exit(1);
-    }
-    return found;
-}
 
 // Resident memory of this process, MiB.
 double residentMiB()

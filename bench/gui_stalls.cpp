@@ -51,6 +51,7 @@
 #include <functional>
 
 using guiwatch::Stalls;
+using guiwatch::child;
 using guiwatch::watch;
 
 namespace {
@@ -62,17 +63,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-template<typename T = QWidget>
-T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::printf("gui stalls: the window has no %s\n", name);
-        std::exit(1);
-    }
-    return found;
 }
 
 // Every page of the window's tab widget as DIR/<n>.png.

@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -74,6 +77,19 @@ inline Stalls watch(const std::function<void()> &start, const std::function<bool
     s.seconds = clock.nsecsElapsed() / 1e9;
     s.cpuMs = threadCpuMs() - cpuAtStart;
     return s;
+}
+
+// The window's widget of that name; a bench without it has nothing to
+// measure, so it says so and ends.
+template<typename T = QWidget>
+T *child(QWidget *w, const char *name)
+{
+    T *found = w->findChild<T *>(QLatin1String(name));
+    if (!found) {
+        std::printf("bench: the window has no %s\n", name);
+        std::exit(1);
+    }
+    return found;
 }
 
 } // namespace guiwatch
