@@ -76,6 +76,13 @@ public:
     QString path() const { return m_path; }
     QString trace()
     {
+        // The simulator writes a request's trace line before its answer, so
+        // what the console has seen is in the pipe already; take it now
+        // rather than when the event loop next looks at the pipe.
+        m_proc.setReadChannel(QProcess::StandardError);
+        while (m_proc.waitForReadyRead(0)) {
+        }
+        m_proc.setReadChannel(QProcess::StandardOutput);
         m_trace += QString::fromLocal8Bit(m_proc.readAllStandardError());
         return m_trace;
     }
