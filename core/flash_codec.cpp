@@ -11,8 +11,6 @@ namespace flash {
 
 namespace {
 
-constexpr quint64 kAddressSpace = quint64(1) << 32;
-
 bool isHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
@@ -109,14 +107,14 @@ std::optional<quint32> parseLength(const QString &field)
             return std::nullopt;
         value = value * 10 + quint64(c.unicode() - '0');
     }
-    if (value == 0 || value >= kAddressSpace)
+    if (value == 0 || value >= kAddressSpaceSize)
         return std::nullopt;
     return quint32(value);
 }
 
 bool rangeFits(quint32 address, quint64 length)
 {
-    return length >= 1 && quint64(address) + length <= kAddressSpace;
+    return length >= 1 && quint64(address) + length <= kAddressSpaceSize;
 }
 
 QByteArray u32le(quint32 v)
@@ -188,7 +186,7 @@ QByteArray copyPayload(quint32 source, quint32 destination, quint32 length)
 
 Operation readOperation(const QString &addressText, const QString &lengthText)
 {
-    const ReadRange range = readRange(addressText, lengthText, kAddressSpace);
+    const ReadRange range = readRange(addressText, lengthText, kAddressSpaceSize);
     if (!range.ok())
         return refused(range.error);
     Operation op;
